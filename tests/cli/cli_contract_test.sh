@@ -5,9 +5,14 @@ set -u
 cli=$1
 store=$2
 failures=0
+passes=0
 check() {  # check NAME CONDITION...
     local name=$1; shift
-    if "$@"; then echo "ok   $name"; else echo "FAIL $name"; failures=$((failures + 1)); fi
+    if "$@"; then
+        echo "ok   $name"; passes=$((passes + 1))
+    else
+        echo "FAIL $name"; failures=$((failures + 1))
+    fi
 }
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -35,5 +40,31 @@ check "missing file message" grep -qx "Cannot open file $tmp/missing.dbx" "$tmp/
 "$cli" cat "$store/Inbox.dbx" > /dev/null 2>&1; status=$?
 check "usage error exits 2" test $status -eq 2
 
-echo "$((10 - failures)) passed, $failures failed"
+# Search options keep exactly the rows the criteria admit, in the order read, with or
+# without --json, and whether or not a sort makes the whole list be kept.
+python3 - "$tmp/inbox.jsonl" Alice > "$tmp/expected.jsonl" <<'PY'
+import json, sys
+for line in open(sys.argv[1], encoding="utf-8"):
+    record = json.loads(line)
+    if sys.argv[2] in record["FromName"] or sys.argv[2] in record["ReplyTo"]:
+        print(line, end="")
+PY
+"$cli" list "$store/Inbox.dbx" --json --from Alice > "$tmp/found.jsonl"
+check "--from keeps the senders that hold the text" cmp -s "$tmp/expected.jsonl" "$tmp/found.jsonl"
+check "--from found some but not all" test "$(wc -l < "$tmp/found.jsonl")" -gt 0 -a \
+    "$(wc -l < "$tmp/found.jsonl")" -lt 20
+awk -F '\t' 'NR == 1 || index($4, "Re:") > 0' "$tmp/inbox.txt" > "$tmp/expected.txt"
+"$cli" list "$store/Inbox.dbx" --subject ' Re: ' > "$tmp/found.txt"
+check "--subject, trimmed, keeps the subjects that hold it" cmp -s "$tmp/expected.txt" "$tmp/found.txt"
+"$cli" list "$store/Inbox.dbx" --subject 'Re:' --sort Position:asc > "$tmp/sorted.txt"
+check "a sorted search keeps the same rows" \
+    test "$(sort "$tmp/found.txt")" = "$(sort "$tmp/sorted.txt")"
+awk -F '\t' 'NR == 1 || $5 ~ /^..\/..\/0[56] /' "$tmp/inbox.txt" > "$tmp/expected.txt"
+"$cli" list "$store/Inbox.dbx" --after 2005-01-01 --before 2007-01-01 > "$tmp/found.txt"
+check "--after and --before keep 2005 and 2006" cmp -s "$tmp/expected.txt" "$tmp/found.txt"
+"$cli" list "$store/Inbox.dbx" --to nobody-here > "$tmp/found.txt"
+check "a search that finds nothing prints the caption alone" \
+    test "$(cat "$tmp/found.txt")" = "$(head -n 1 "$tmp/inbox.txt")"
+
+echo "$passes passed, $failures failed"
 test $failures -eq 0
