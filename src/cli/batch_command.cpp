@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/diagnostics.h"
 #include "ui/tools/store_export.h"
 
 namespace dorvane::cli {
@@ -23,15 +24,18 @@ void AddBatchCommand(CLI::App& app) {
             throw CLI::ValidationError("SOURCE DIR", "needs pairs of SOURCE and DIR");
         ReaderState reader;
         ExportTally tally;
+        // Names from run to run the same, so that --update finds what an earlier run wrote.
+        ExportSettings settings;
+        settings.Update = *update;
+        settings.StableNames = true;
+        settings.RefuseForeignFiles = true;
         for (std::size_t i = 0; i + 1 < pairs->size(); i += 2) {
-            tally.Add(ExportBatchRow(reader, (*pairs)[i], (*pairs)[i + 1], {*update, false}));
+            tally.Add(ExportBatchRow(reader, (*pairs)[i], (*pairs)[i + 1], settings));
         }
         std::cout << BatchNotice(tally) << "\n";
-        if (tally.WriteFailures + tally.ReadFailures > 0) {
-            const std::string notice = WriteFailureNotice(tally);
-            if (!notice.empty()) std::cerr << notice << "\n";
-            throw CLI::RuntimeError(1);
-        }
+        ReportWarnings(tally.Warnings);
+        ReportFailures(tally.Failures);
+        if (tally.WriteFailures + tally.ReadFailures > 0) throw CLI::RuntimeError(1);
     });
 }
 

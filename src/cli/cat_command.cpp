@@ -1,9 +1,11 @@
 #include <cstdint>
 #include <iostream>
 #include <memory>
+#include <streambuf>
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/diagnostics.h"
 #include "store/uoexpress.h"
 
 namespace dorvane::cli {
@@ -16,13 +18,45 @@ struct CatOptions {
     bool Recovered = false;
 };
 
+// Passes bytes on to standard output and counts them, so that a read that gave nothing can
+// be told apart from a message that is there.
+class CountingOutput final : public std::streambuf {
+  public:
+    explicit CountingOutput(std::streambuf& target) : target_(target) {}
+    std::uint64_t Count() const { return count_; }
+
+  protected:
+    std::streamsize xsputn(const char* bytes, std::streamsize size) override {
+        const std::streamsize put = target_.sputn(bytes, size);
+        count_ += static_cast<std::uint64_t>(put);
+        return put;
+    }
+    int_type overflow(int_type c) override {
+        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+        const char byte = traits_type::to_char_type(c);
+        return xsputn(&byte, 1) == 1 ? c : traits_type::eof();
+    }
+
+  private:
+    std::streambuf& target_;
+    std::uint64_t count_ = 0;
+};
+
 void RunCat(const CatOptions& options) {
     ReaderState reader;
+    CountingOutput counted(*std::cout.rdbuf());
+    std::ostream out(&counted);
     if (options.Recovered) {
-        ReadRecoveredText(reader, options.File, options.Offset, std::cout);
+        ReadRecoveredText(reader, options.File, options.Offset, out);
     } else {
-        ReadMessageText(reader, options.File, options.Offset, std::cout);
+        ReadMessageText(reader, options.File, options.Offset, out);
     }
+    if (counted.Count() == 0) {
+        throw CommandError(options.File + ": no message at offset " +
+                           std::to_string(options.Offset));
+    }
+    if (!out) std::cout.setstate(std::ios::badbit);
+    ReportWarnings(options.File, reader.Warnings);
 }
 
 }  // namespace

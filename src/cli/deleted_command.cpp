@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/diagnostics.h"
 #include "recovery/deleted_messages.h"
 #include "store/record_format.h"
 
@@ -26,6 +27,7 @@ void AddDeletedCommand(CLI::App& app) {
         }
         std::cout.flush();
         std::cerr << messages.size() << " deleted messages found.\n";
+        ReportWarnings(*file, reader.Warnings);
     });
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/diagnostics.h"
 #include "platform/platform_error.h"
 #include "store/uoexpress.h"
 #include "ui/tools/store_export.h"
@@ -38,17 +39,21 @@ void AddExportStoreCommand(CLI::App& app) {
             throw platform::PlatformError("Not a folder catalogue (folders.dbx): " +
                                           options->Catalogue);
         }
+        RefuseInputAsOutput(options->Catalogue, options->Directory);
         std::filesystem::create_directories(options->Directory);
         ReaderState reader;
-        const ExportTally tally = ExportStore(reader, options->Catalogue, options->Directory,
-                                              {options->Update, options->Mbox});
+        ExportSettings settings;
+        settings.Update = options->Update;
+        settings.Mbox = options->Mbox;
+        // Names from run to run the same, so that --update finds what an earlier run wrote.
+        settings.StableNames = true;
+        settings.RefuseForeignFiles = true;
+        const ExportTally tally =
+            ExportStore(reader, options->Catalogue, options->Directory, settings);
         std::cout << StoreExportSummary(tally) << "\n";
-        if (tally.WriteFailures + tally.ReadFailures > 0) {
-            const std::string notice = WriteFailureNotice(tally);
-            std::cout.flush();
-            if (!notice.empty()) std::cerr << notice << "\n";
-            throw CLI::RuntimeError(1);
-        }
+        ReportWarnings(tally.Warnings);
+        ReportFailures(tally.Failures);
+        if (tally.WriteFailures + tally.ReadFailures > 0) throw CLI::RuntimeError(1);
     });
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/diagnostics.h"
 #include "platform/platform_error.h"
 #include "recovery/deleted_messages.h"
 #include "recovery/recovery_scan.h"
@@ -34,10 +35,12 @@ void RunExtract(const ExtractOptions& options) {
     if (options.Deleted) {
         FindDeletedMessages(reader, options.File, messages, silent);
     } else if (options.Recovered) {
-        ScanForMessages(reader, options.File, 80, messages, silent);
+        ScanForMessages(reader, options.File, kScanStart, messages, silent);
     } else {
         ReadDbxIndex(reader, options.File, nullptr, &messages);
+        WarnIfIndexMissesText(reader, options.File, messages.size());
     }
+    ReportWarnings(options.File, reader.Warnings);
     const bool salvaged = options.Deleted || options.Recovered;
     // As Extract Selected: the chosen rows top to bottom, numbered from 1; without --rows,
     // as Extract All: every row.
@@ -56,15 +59,18 @@ void RunExtract(const ExtractOptions& options) {
     const ExportSettings settings{options.Update, options.Mbox};
     ExportTally tally;
     if (options.Mbox) {
+        RefuseInputAsOutput(options.File, options.Target);
         const std::string directory = DirectoryPart(options.Target);
         if (!directory.empty()) std::filesystem::create_directories(directory);
         tally = ExportMboxFile(reader, options.File, salvaged, messages, rows, options.Target,
                                settings);
     } else {
+        RefuseInputAsOutput(options.File, options.Target);
         std::filesystem::create_directories(options.Target);
         tally = ExtractMessages(reader, options.File, salvaged, messages, rows, options.Target, {},
                                 settings);
     }
+    ReportWarnings(tally.Warnings);
     if (tally.WriteFailures > 0) throw platform::PlatformError(WriteFailureNotice(tally));
 }
 

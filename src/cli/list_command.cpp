@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "cli/commands.h"
+#include "cli/diagnostics.h"
+#include "recovery/recovery_scan.h"
 #include "store/record_format.h"
 #include "store/uoexpress.h"
 #include "ui/tools/message_search.h"
@@ -83,6 +85,7 @@ void RunList(const ListOptions& options) {
         };
         // One "now" for the whole search, so that every message without a time compares alike.
         const LocalDateTime now = search ? platform::LocalNow() : LocalDateTime{};
+        std::size_t listed = 0;
         ForEachIndexRecord(
             reader, options.File,
             [&](const Toe5_FolderInfo& folder) {
@@ -91,22 +94,27 @@ void RunList(const ListOptions& options) {
             },
             [&](const Toe5_MessageInfo& message) {
                 caption();
+                ++listed;
                 if (search && !MatchesSearch(message, *search, now)) return;
                 options.Json ? WriteJsonLine(out, message) : WriteTableRow(out, message);
             });
         caption();
+        WarnIfIndexMissesText(reader, options.File, listed);
+        ReportWarnings(options.File, reader.Warnings);
         return;
     }
     // Sorting needs every record at hand, so this path keeps the whole list.
     const auto [column, descending] = SortOrder(options.Sort);
     MessageList messages;
     ReadDbxIndex(reader, options.File, nullptr, &messages);
+    WarnIfIndexMissesText(reader, options.File, messages.size());
     if (search) ApplySearch(messages, *search);
     SortMessages(messages, column, descending);
     if (!options.Json) WriteMessageTableCaption(out);
     for (const auto& message : messages) {
         options.Json ? WriteJsonLine(out, *message) : WriteTableRow(out, *message);
     }
+    ReportWarnings(options.File, reader.Warnings);
 }
 
 }  // namespace

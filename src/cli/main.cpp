@@ -5,9 +5,24 @@
 #include <iostream>
 
 #include "cli/commands.h"
+#include "cli/diagnostics.h"
 #include "cli/output.h"
+#include "platform/platform_error.h"
+#include "ui/tools/store_export.h"
 
 namespace {
+
+// Exit statuses, as documented in the README.
+constexpr int kSuccess = 0;
+constexpr int kFailure = 1;
+constexpr int kUsage = 2;
+constexpr int kWarnings = 3;
+
+// The usage of the command that was called, else of the program.
+std::string UsageOf(const CLI::App& app) {
+    for (const CLI::App* command : app.get_subcommands()) return command->help();
+    return "usage: dorvane-cli COMMAND [ARGS...]   (dorvane-cli --help lists them)\n";
+}
 
 int Run(int argc, char** argv) {
     // Dates follow the user's LC_TIME, as in the window; nothing else depends on the locale.
@@ -16,6 +31,7 @@ int Run(int argc, char** argv) {
 
     CLI::App app{"Reads Outlook Express 5 mail stores.", "dorvane-cli"};
     app.require_subcommand(1);
+    app.set_version_flag("--version", "dorvane-cli " DORVANE_VERSION);
     dorvane::cli::AddListCommand(app);
     dorvane::cli::AddCatCommand(app);
     dorvane::cli::AddRecoverCommand(app);
@@ -33,21 +49,34 @@ int Run(int argc, char** argv) {
         std::cout.flush();
         return error.get_exit_code();
     } catch (const CLI::CallForHelp&) {
-        std::cout << app.help();
-        return 0;
+        const auto called = app.get_subcommands();
+        std::cout << (called.empty() ? app.help() : called.front()->help());
+        return kSuccess;
+    } catch (const CLI::CallForVersion& version) {
+        std::cout << version.what() << "\n";
+        return kSuccess;
     } catch (const CLI::ParseError& error) {
-        std::cerr << "usage: dorvane-cli COMMAND [ARGS...]   (dorvane-cli --help lists them)\n"
-                  << error.what() << "\n";
-        return 2;
+        std::cout.flush();
+        std::cerr << UsageOf(app) << error.what() << "\n";
+        return kUsage;
+    } catch (const dorvane::RefusedOutput& error) {
+        std::cout.flush();
+        std::cerr << "dorvane-cli: " << error.what() << "\n";
+        return kFailure;
+    } catch (const dorvane::cli::CommandError& error) {
+        std::cout.flush();
+        std::cerr << "dorvane-cli: " << error.what() << "\n";
+        return kFailure;
     } catch (const std::exception& error) {
         // Platform errors carry the user's text; anything else (memory exhausted, say)
         // still ends the command with its reason rather than an abort.
         std::cout.flush();
         std::cerr << error.what() << "\n";
-        return 1;
+        return kFailure;
     }
     std::cout.flush();
-    return std::cout ? 0 : 1;
+    if (!std::cout) return kFailure;
+    return dorvane::cli::WarningsReported() ? kWarnings : kSuccess;
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ void RunRecover(const RecoverOptions& options) {
     ReaderState reader;
     MessageList messages;
     ScanObserver silent;
-    ScanForMessages(reader, options.File, 80, messages, silent);
+    ScanForMessages(reader, options.File, kScanStart, messages, silent);
     if (!options.Json) WriteMessageTableCaption(std::cout);
     for (const auto& message : messages) {
         options.Json ? WriteJsonLine(std::cout, *message) : WriteTableRow(std::cout, *message);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/diagnostics.h"
 #include "store/folder_tree.h"
 #include "store/store_location.h"
 #include "store/store_paths.h"
@@ -23,6 +24,7 @@ void AddTreeCommand(CLI::App& app) {
         MessageList messages;
         ReadDbxIndex(reader, path, &folders, &messages);
         std::cout << RenderFolderTree(BuildFolderTree(folders));
+        ReportWarnings(path, reader.Warnings);
     });
 }
 

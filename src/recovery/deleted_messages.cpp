@@ -16,7 +16,7 @@ void FindDeletedMessages(ReaderState& reader, const std::string& path, MessageLi
     std::sort(live.begin(), live.end());
 
     MessageList found;
-    ScanForMessages(reader, path, 80, found, observer);
+    ScanForMessages(reader, path, kScanStart, found, observer);
     for (auto& message : found) {
         if (!std::binary_search(live.begin(), live.end(), message->DataOffset)) {
             list.push_back(std::move(message));

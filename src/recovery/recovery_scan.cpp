@@ -392,4 +392,34 @@ void ScanForMessages(ReaderState& reader, const std::string& path, std::int32_t 
     scan.Run(startOffset);
 }
 
+namespace {
+
+// Asks the scan to stop once it has salvaged a message.
+class FirstMessageObserver final : public ScanObserver {
+  public:
+    explicit FirstMessageObserver(const MessageList& found) : found_(found) {}
+    bool CancelRequested() override { return !found_.empty(); }
+
+  private:
+    const MessageList& found_;
+};
+
+}  // namespace
+
+bool HoldsMessageText(ReaderState& reader, const std::string& path) {
+    MessageList found;
+    FirstMessageObserver observer(found);
+    ScanForMessages(reader, path, kScanStart, found, observer);
+    return !found.empty();
+}
+
+void WarnIfIndexMissesText(ReaderState& reader, const std::string& path, std::size_t listed) {
+    if (listed > 0 || IsCatalogueFile(path)) return;
+    std::vector<ReadWarning> warnings = std::move(reader.Warnings);
+    if (HoldsMessageText(reader, path)) {
+        warnings.push_back({"the index lists no messages, but the file holds message text", true});
+    }
+    reader.Warnings = std::move(warnings);
+}
+
 }  // namespace dorvane

@@ -46,4 +46,16 @@ void ScanForMessages(ReaderState& reader, const std::string& path, std::int32_t 
 void ScanForMessages(ReaderState& reader, const std::string& path, std::int32_t startOffset,
                      MessageList& list, ScanObserver& observer, std::size_t pageBytes);
 
+// Where the recovery scan starts in a folder file: past the file header's fields.
+inline constexpr std::int32_t kScanStart = 80;
+
+// True when the recovery scan salvages at least one message from the file. The scan stops
+// at the first, so the answer costs a read up to that message, not of the whole file.
+bool HoldsMessageText(ReaderState& reader, const std::string& path);
+
+// After the index of a folder file listed `listed` messages: when it listed none but the
+// file holds message text, adds that warning to reader.Warnings (the index is damaged and
+// Recover finds more). Costs nothing when the index listed any message.
+void WarnIfIndexMissesText(ReaderState& reader, const std::string& path, std::size_t listed);
+
 }  // namespace dorvane

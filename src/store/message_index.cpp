@@ -1,6 +1,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -58,8 +60,15 @@ class IndexWalk {
     // Reads the header of node, marks it visited and returns its frame; nothing when the
     // node is not there.
     std::optional<NodeFrame> Enter(std::int32_t node);
-    bool ShouldWalk(std::int32_t node) const {
-        return node > 0 && !reader_.VisitedNodes.contains(node);
+    bool ShouldWalk(std::int32_t node) {
+        if (node <= 0) return false;
+        if (!reader_.VisitedNodes.contains(node)) return true;
+        // A tree reaches each node once; a second link is damage, and would loop.
+        AddWarning(reader_,
+                   "index node at offset " + std::to_string(node) +
+                       " is linked more than once; walked once",
+                   true);
+        return false;
     }
 
     ReaderState& reader_;
@@ -69,7 +78,14 @@ class IndexWalk {
 
 std::optional<NodeFrame> IndexWalk::Enter(std::int32_t node) {
     const auto header = file_.Bytes(node, kNodeHeaderSize);
-    if (header.size() < kNodeHeaderSize || LoadI32(header.data()) != node) return std::nullopt;
+    if (header.size() < kNodeHeaderSize || LoadI32(header.data()) != node) {
+        AddWarning(reader_,
+                   "index node at offset " + std::to_string(node) +
+                       (header.size() < kNodeHeaderSize ? " lies past the end of the file; skipped"
+                                                        : " does not hold its own offset; skipped"),
+                   true);
+        return std::nullopt;
+    }
     reader_.VisitedNodes.insert(node);
     // Entries the file ends before are never read, so a huge count in a small file costs
     // nothing.
@@ -77,6 +93,13 @@ std::optional<NodeFrame> IndexWalk::Enter(std::int32_t node) {
     const std::uint64_t stored = LoadU32(header.data() + 0x10) >> 8;
     const auto count =
         static_cast<std::uint32_t>(std::min<std::uint64_t>(stored, room / kEntrySize));
+    if (count < stored) {
+        AddWarning(reader_,
+                   "index node at offset " + std::to_string(node) + " lists " +
+                       std::to_string(stored) + " entries, but the file has room for " +
+                       std::to_string(count) + "; the rest are skipped",
+                   true);
+    }
     return NodeFrame{node,
                      NodeFrame::Stage::FirstLink,
                      LoadI32(header.data() + 0x0C),
@@ -126,22 +149,49 @@ void IndexWalk::Run(std::int32_t root) {
 
 constexpr std::uint32_t kNotTaken = UINT32_MAX;
 
+constexpr const char* RecordKind(const Toe5_MessageInfo*) {
+    return "message record";
+}
+constexpr const char* RecordKind(const Toe5_FolderInfo*) {
+    return "folder record";
+}
+
+// Says why the record at offset was not taken when the reason is damage. A catalogue record
+// that is whole but names no folder file is a record of another kind, and stays unremarked.
+template <typename Record>
+void NoteUntakenRecord(ReaderState& reader, FileWindow& file, std::int32_t offset) {
+    constexpr std::size_t kRecordHeaderSize = 12;
+    const auto header = file.Bytes(offset, kRecordHeaderSize);
+    const char* reason = nullptr;
+    if (header.size() < kRecordHeaderSize) {
+        reason = " lies past the end of the file; skipped";
+    } else if (LoadI32(header.data()) != offset) {
+        reason = " does not hold its own offset; skipped";
+    }
+    if (reason == nullptr) return;
+    AddWarning(reader,
+               std::string(RecordKind(static_cast<const Record*>(nullptr))) + " at offset " +
+                   std::to_string(offset) + reason,
+               true);
+}
+
 // Appends the record at offset, reading it only the first time the walk meets it; later
 // entries naming it append the same record again. The list only grows during a walk, so
 // the position of the first append names the record for good.
 template <typename Record, typename Reader>
-void AppendRecord(OffsetTable& index, std::int32_t offset, Reader read,
+bool AppendRecord(OffsetTable& index, std::int32_t offset, Reader read,
                   std::vector<std::shared_ptr<const Record>>& list) {
     if (const auto known = index.Find(offset)) {
         if (*known != kNotTaken) {
             auto again = list[*known];
             list.push_back(std::move(again));
         }
-        return;
+        return true;
     }
     auto record = read(offset);
     index.Insert(offset, record ? static_cast<std::uint32_t>(list.size()) : kNotTaken);
     if (record) list.push_back(std::move(record));
+    return record != nullptr;
 }
 
 // Appends to the list as the walk meets each record, with the records already read by
@@ -150,16 +200,20 @@ void AppendRecord(OffsetTable& index, std::int32_t offset, Reader read,
 template <typename Record>
 class InlineListSink final : public EntrySink {
   public:
-    InlineListSink(FileWindow& file, std::vector<std::shared_ptr<const Record>>& list)
-        : file_(file), list_(list) {}
+    InlineListSink(ReaderState& reader, FileWindow& file,
+                   std::vector<std::shared_ptr<const Record>>& list)
+        : reader_(reader), file_(file), list_(list) {}
 
     void Take(std::int32_t offset) override {
-        AppendRecord(
-            index_, offset, [this](std::int32_t at) { return ReadRecord(file_, at, blocks_); },
-            list_);
+        if (!AppendRecord(
+                index_, offset, [this](std::int32_t at) { return ReadRecord(file_, at, blocks_); },
+                list_)) {
+            NoteUntakenRecord<Record>(reader_, file_, offset);
+        }
     }
 
   private:
+    ReaderState& reader_;
     FileWindow& file_;
     std::vector<std::shared_ptr<const Record>>& list_;
     // Records read so far, by offset: where the record was appended to the list, or
@@ -271,11 +325,15 @@ void MakeRecords(FileWindow& walked, const std::vector<std::int32_t>& offsets,
 // an index that names a record from many entries appends it many times, and each time
 // shares the same record.
 template <typename Record>
-void AppendFound(FileWindow& file, EntryCollector& found,
+void AppendFound(ReaderState& reader, FileWindow& file, EntryCollector& found,
                  std::vector<std::shared_ptr<const Record>>& list) {
     found.EndWalk();
     std::vector<std::shared_ptr<const Record>> made;
     MakeRecords(file, found.Offsets(), made);
+    // Told here, on the walking thread and in walk order, rather than by the record makers.
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        if (!made[i]) NoteUntakenRecord<Record>(reader, file, found.Offsets()[i]);
+    }
     // The list grows by exactly what it takes, with no room left over from doubling.
     const auto taken = std::count_if(found.Entries().begin(), found.Entries().end(),
                                      [&](std::uint32_t number) { return made[number] != nullptr; });
@@ -299,14 +357,20 @@ void AppendFound(FileWindow& file, EntryCollector& found,
 template <typename Record>
 class StreamSink final : public EntrySink {
   public:
-    StreamSink(FileWindow& file, const std::function<void(const Record&)>& take)
-        : file_(file), take_(take) {}
+    StreamSink(ReaderState& reader, FileWindow& file,
+               const std::function<void(const Record&)>& take)
+        : reader_(reader), file_(file), take_(take) {}
 
     void Take(std::int32_t offset) override {
-        if (ReadRecord(file_, offset, current_)) take_(current_);
+        if (ReadRecord(file_, offset, current_)) {
+            take_(current_);
+        } else {
+            NoteUntakenRecord<Record>(reader_, file_, offset);
+        }
     }
 
   private:
+    ReaderState& reader_;
     FileWindow& file_;
     const std::function<void(const Record&)>& take_;
     Record current_;
@@ -316,7 +380,13 @@ class StreamSink final : public EntrySink {
 // use(file, walk): walk(sink) walks the index, handing each entry's record offset to sink.
 template <typename Use>
 void WalkIndex(ReaderState& reader, const std::string& path, bool catalogue, Use use) {
+    reader.Warnings.clear();
     OpenFileSlot slot(reader, path, platform::ShareMode::ReadWrite);
+    std::uint8_t signature[sizeof kDbxSignature] = {};
+    if (slot.File().ReadAt(0, signature) != sizeof signature ||
+        !std::equal(std::begin(signature), std::end(signature), std::begin(kDbxSignature))) {
+        AddWarning(reader, "does not begin with the DBX signature", true);
+    }
     ReadItemCount(reader);
     if (reader.FileHeader.ItemCount == 0) return;
 
@@ -342,14 +412,17 @@ template <typename Record>
 void WalkIntoList(ReaderState& reader, const std::string& path, bool catalogue,
                   std::vector<std::shared_ptr<const Record>>& list) {
     WalkIndex(reader, path, catalogue, [&](FileWindow& file, const auto& walk) {
+        const std::size_t warnedBefore = reader.Warnings.size();
         try {
             EntryCollector found(file.Size());
             walk(found);
-            AppendFound(file, found, list);
+            AppendFound(reader, file, found, list);
         } catch (const EntryCollector::TooMany&) {
             // A damaged index whose nodes overlap: walked again, making each record as the
-            // walk meets it, it costs memory only for the entries that name a record.
-            InlineListSink<Record> sink(file, list);
+            // walk meets it, it costs memory only for the entries that name a record. The
+            // second walk meets the same damage again.
+            reader.Warnings.resize(warnedBefore);
+            InlineListSink<Record> sink(reader, file, list);
             walk(sink);
         }
     });
@@ -359,12 +432,20 @@ template <typename Record>
 void WalkIntoStream(ReaderState& reader, const std::string& path, bool catalogue,
                     const std::function<void(const Record&)>& take) {
     WalkIndex(reader, path, catalogue, [&](FileWindow& file, const auto& walk) {
-        StreamSink<Record> sink(file, take);
+        StreamSink<Record> sink(reader, file, take);
         walk(sink);
     });
 }
 
 }  // namespace
+
+void AddWarning(ReaderState& reader, std::string text, bool salvageHelps) {
+    if (reader.Warnings.size() + 1 < kMostWarnings) {
+        reader.Warnings.push_back({std::move(text), salvageHelps});
+    } else if (reader.Warnings.size() + 1 == kMostWarnings) {
+        reader.Warnings.push_back({"more damage of this file is not listed", salvageHelps});
+    }
+}
 
 bool IsCatalogueFile(const std::string& path) {
     return FileNamePart(path) == "folders.dbx";

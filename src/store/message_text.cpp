@@ -2,6 +2,7 @@
 #include <array>
 #include <optional>
 #include <ostream>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -44,7 +45,11 @@ class ChainGuard {
 
 enum class TextMode { Stored, Recovered };
 
-void ReadBlockChain(FileWindow& file, std::int32_t offset, TextMode mode, std::ostream& out) {
+void ReadBlockChain(ReaderState& reader, FileWindow& file, std::int32_t offset, TextMode mode,
+                    std::ostream& out) {
+    const auto cut = [&](const std::string& why) {
+        AddWarning(reader, "message text at offset " + std::to_string(offset) + " is cut: " + why);
+    };
     // Blocks of a real chain never overlap, so a chain cannot hold more of them than the file
     // has room for (its size / 528 + 1); past that a crafted file could make the text many
     // times the file's size. The bytes read so far prove the file at least that long, which
@@ -55,10 +60,17 @@ void ReadBlockChain(FileWindow& file, std::int32_t offset, TextMode mode, std::o
     ChainGuard guard;
     std::array<char, kBlockDataSize> cleaned;  // filled before each use
     std::int32_t expected = offset;
-    while (guard.FirstVisit(expected)) {
+    for (;;) {
+        if (!guard.FirstVisit(expected)) {
+            cut("its chain comes back to the block at offset " + std::to_string(expected));
+            break;
+        }
         if (blocksRead >= provenSize / kBlockSize + 1) {
             if (!blockLimit) blockLimit = file.Size() / kBlockSize + 1;
-            if (blocksRead >= *blockLimit) break;
+            if (blocksRead >= *blockLimit) {
+                cut("its chain is longer than the file");
+                break;
+            }
         }
         ++blocksRead;
         const auto block = file.Bytes(expected, kBlockSize);
@@ -66,7 +78,16 @@ void ReadBlockChain(FileWindow& file, std::int32_t offset, TextMode mode, std::o
             provenSize = std::max<std::uint64_t>(
                 provenSize, static_cast<std::uint64_t>(expected) + block.size());
         }
-        if (block.size() < kBlockHeaderSize || LoadI32(block.data()) != expected) break;
+        if (block.size() < kBlockHeaderSize || LoadI32(block.data()) != expected) {
+            // The first block not being there is no cut text but no message at all, which
+            // the caller sees from the empty output.
+            if (blocksRead > 1) {
+                cut("the block at offset " + std::to_string(expected) +
+                    (block.size() < kBlockHeaderSize ? " lies past the end of the file"
+                                                     : " does not hold its own offset"));
+            }
+            break;
+        }
         const std::int32_t used = std::min(LoadI32(block.data() + 8), kBlockDataSize);
         const std::int32_t next = LoadI32(block.data() + 12);
         // Bytes the file ends before are not there to write.
@@ -85,13 +106,14 @@ void ReadBlockChain(FileWindow& file, std::int32_t offset, TextMode mode, std::o
 
 void ReadText(ReaderState& reader, const std::string& path, std::int32_t offset, TextMode mode,
               std::ostream& out) {
+    reader.Warnings.clear();
     if (offset <= 0) return;
     // Unlike the index, the text is read only while nobody else holds the file.
     OpenFileSlot slot(reader, path, platform::ShareMode::Exclusive, platform::SizeQuery::WhenAsked);
     if (mode == TextMode::Stored) ReadItemCount(reader);
     if (mode == TextMode::Recovered || reader.FileHeader.ItemCount > 0) {
         FileWindow file(slot.File(), FileWindow::Access::Buffered, reader.ReadBuffer);
-        ReadBlockChain(file, offset, mode, out);
+        ReadBlockChain(reader, file, offset, mode, out);
     }
     // A directory can open for reading, but none of its reads gives a byte, so nothing was
     // written: fail as the open would have.

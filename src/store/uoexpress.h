@@ -78,6 +78,16 @@ struct Toe5_MessageInfo {
 using FolderList = std::vector<std::shared_ptr<const Toe5_FolderInfo>>;
 using MessageList = std::vector<std::shared_ptr<const Toe5_MessageInfo>>;
 
+// Damage met while reading: what was skipped or cut, and where. Reported beside the records
+// and never by changing them, so a damaged file reads exactly as before and the user is
+// still told. salvageHelps: the recovery scan may find what the index could not reach.
+struct ReadWarning {
+    std::string Text;
+    bool SalvageHelps = false;
+
+    bool operator==(const ReadWarning&) const = default;
+};
+
 // The reader's shared state: one open-file slot, the header of the file in it, and the
 // nodes already walked by the indexing under way. Each operation opens its file into the
 // slot at its start and closes it before it returns, however it ends.
@@ -87,12 +97,28 @@ struct ReaderState {
     std::unordered_set<std::int32_t> VisitedNodes;
     // Where text reads land; kept so reading thousands of messages allocates it once.
     std::vector<std::uint8_t> ReadBuffer;
+    // What the last operation met; each operation that reads an index or a text starts it
+    // afresh. Holds at most kMostWarnings, the last of them saying that more were left out.
+    std::vector<ReadWarning> Warnings;
 };
+
+// A file damaged throughout could give one warning per entry; past this many only the
+// count matters.
+inline constexpr std::size_t kMostWarnings = 50;
+
+// Adds a warning to the reader's list, keeping to kMostWarnings.
+void AddWarning(ReaderState& reader, std::string text, bool salvageHelps = false);
+
+// The four bytes every DBX file begins with.
+inline constexpr std::uint8_t kDbxSignature[4] = {0xCF, 0xAD, 0x12, 0xFE};
 
 // True when the file-name part of path (after the last delimiter) is exactly "folders.dbx".
 bool IsCatalogueFile(const std::string& path);
 
-// Reads the index of the DBX file at path. A catalogue appends one record per folder to
+// Reads the index of the DBX file at path, collecting into reader.Warnings what it skipped
+// (nodes and records that do not hold their own offset or lie past the end of the file,
+// nodes linked more than once, entry counts the file has no room for) and whether the file
+// lacks the DBX signature. A catalogue appends one record per folder to
 // folders, any other file one record per message record to messages; records follow what
 // the list already holds. When the list the file calls for is null nothing happens and no
 // file is opened. Throws platform::PlatformError("Cannot open file <path>").
@@ -120,7 +146,8 @@ LocalDateTime MessageTimeToDateTime(FileTime time, const LocalDateTime& now);
 // The local time of a stored time, or nothing where MessageTimeToDateTime gives "now".
 std::optional<LocalDateTime> StoredTimeToLocal(FileTime time);
 
-// Writes the text of the message whose first block is at offset to out, byte for byte.
+// Writes the text of the message whose first block is at offset to out, byte for byte;
+// a chain cut by a damaged block, the end of the file or a loop adds a warning.
 // Writes nothing for an offset of 0 or below, or when the file's ItemCount is not above 0.
 // Opens the file without sharing. Throws platform::PlatformError("Cannot open file <path>").
 void ReadMessageText(ReaderState& reader, const std::string& path, std::int32_t offset,

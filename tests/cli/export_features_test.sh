@@ -48,7 +48,7 @@ check "exported file keeps the received time" \
 
 # Whole store, then again with --update: nothing written, nothing touched.
 "$cli" export-store "$store/folders.dbx" "$tmp/store" --update > "$tmp/first.txt"
-check "export-store exits 0" test $? -eq 0
+check "export-store finishes with warnings (the damaged folder)" test $? -eq 3
 check "export-store summary" grep -qxE '12 folders, [0-9]+ messages written, 11 messages recovered, 0 unchanged, 0 failures\.' "$tmp/first.txt"
 check "nested folder directory" test -d "$tmp/store/Outlook Express/Projects/Old Invoices/2004"
 before=$(snapshot "$tmp/store")

@@ -34,7 +34,11 @@ Property Property::At(std::uint8_t id, std::uint32_t offset) {
     return {id, 0, {}, offset};
 }
 
-DbxWriter::DbxWriter(std::size_t headerSize) : bytes_(std::max<std::size_t>(headerSize, 0xE8)) {}
+DbxWriter::DbxWriter(std::size_t headerSize) : bytes_(std::max<std::size_t>(headerSize, 0xE8)) {
+    // Every DBX file begins with these four bytes; the reader warns about a file without.
+    constexpr std::uint8_t kSignature[] = {0xCF, 0xAD, 0x12, 0xFE};
+    std::copy(std::begin(kSignature), std::end(kSignature), bytes_.begin());
+}
 
 void DbxWriter::PutU32(std::size_t at, std::uint32_t value) {
     if (bytes_.size() < at + 4) bytes_.resize(at + 4);

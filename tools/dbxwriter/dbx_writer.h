@@ -40,7 +40,8 @@ struct RecordOptions {
 
 class DbxWriter {
   public:
-    // The header is zero-filled; real files use 0x24BC bytes, tests get by with less.
+    // The header is zero-filled past the signature; real files use 0x24BC bytes, tests get by with
+    // less.
     static constexpr std::size_t kRealHeaderSize = 0x24BC;
     static constexpr std::size_t kSmallHeaderSize = 0x100;
     explicit DbxWriter(std::size_t headerSize = kSmallHeaderSize);

@@ -69,7 +69,7 @@ void TForm1::DoRecoverMessages() {
     state_.MessageList.clear();
     {
         ProgressScanObserver observer(this);
-        ScanForMessages(reader_, state_.CurrentMailFile, 80, state_.MessageList, observer);
+        ScanForMessages(reader_, state_.CurrentMailFile, kScanStart, state_.MessageList, observer);
     }
     if (!CancelRequested) {
         interaction_.ShowNotice(this, QString::number(state_.MessageList.size()) +

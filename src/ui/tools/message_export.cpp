@@ -44,12 +44,36 @@ std::string ReadListedMessage(ReaderState& reader, const std::string& mailFile, 
     return std::move(text).str();
 }
 
+bool WriteFileWhole(const std::string& path, const std::function<void(std::ostream&)>& write) {
+    // Written beside its place and renamed into it only once complete, so a full disk or a
+    // cancelled run never leaves a short file under a message's name for a later --update
+    // run to take as that message.
+    const std::string partial = path + ".partial";
+    std::error_code error;
+    {
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        if (out) {
+            write(out);
+            out.flush();
+            out.close();
+        }
+        if (!out) {
+            std::filesystem::remove(partial, error);
+            return false;
+        }
+    }
+    std::filesystem::rename(partial, path, error);
+    if (error) {
+        std::filesystem::remove(partial, error);
+        return false;
+    }
+    return true;
+}
+
 bool WriteBytesFile(const std::string& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    return !out.fail();
+    return WriteFileWhole(path, [&](std::ostream& out) {
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    });
 }
 
 std::optional<std::filesystem::file_time_type> ReceivedFileTime(FileTime received) {
@@ -78,11 +102,7 @@ bool WriteExportedFile(const std::string& path, std::string_view bytes, FileTime
 }
 
 bool WriteMessageFile(const std::string& path, std::string_view text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    WriteWithCrLf(text, out);
-    out.close();
-    return !out.fail();
+    return WriteFileWhole(path, [&](std::ostream& out) { WriteWithCrLf(text, out); });
 }
 
 }  // namespace dorvane

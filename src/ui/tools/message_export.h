@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -23,6 +24,11 @@ std::string WithCrLf(std::string_view text);
 // Throws platform::PlatformError when the mail file cannot be opened.
 std::string ReadListedMessage(ReaderState& reader, const std::string& mailFile, std::int32_t offset,
                               bool recoveredMode);
+
+// Writes a file whole or not at all: write fills a temporary file beside path, which
+// replaces any file at path only once complete. False, with nothing left behind, when
+// the file cannot be written.
+bool WriteFileWhole(const std::string& path, const std::function<void(std::ostream&)>& write);
 
 // Writes text to path with CR LF line breaks, replacing any file there. False when the
 // file cannot be written; the caller decides what to tell.

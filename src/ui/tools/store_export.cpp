@@ -9,11 +9,15 @@
 #include <fstream>
 #include <mutex>
 #include <numeric>
+#include <optional>
 #include <set>
+#include <sstream>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
 #include "platform/platform_error.h"
+#include "recovery/mail_date.h"
 #include "recovery/recovery_scan.h"
 #include "store/folder_tree.h"
 #include "store/record_format.h"
@@ -35,6 +39,24 @@ void ExportTally::Add(const ExportTally& other) {
     Recovered += other.Recovered;
     Unchanged += other.Unchanged;
     Folders += other.Folders;
+    Failures.insert(Failures.end(), other.Failures.begin(), other.Failures.end());
+    Warnings.insert(Warnings.end(), other.Warnings.begin(), other.Warnings.end());
+}
+
+bool IsSameFile(const std::string& input, const std::string& output) {
+    std::error_code error;
+    if (std::filesystem::equivalent(input, output, error)) return true;
+    const auto resolved = [](const std::string& path) {
+        std::error_code ignored;
+        const auto absolute = std::filesystem::absolute(path, ignored);
+        return std::filesystem::weakly_canonical(absolute, ignored).lexically_normal();
+    };
+    return resolved(input) == resolved(output);
+}
+
+void RefuseInputAsOutput(const std::string& input, const std::string& output) {
+    if (IsSameFile(input, output))
+        throw RefusedOutput(output + " is an input file; nothing written");
 }
 
 namespace {
@@ -136,10 +158,48 @@ std::size_t WriterCount(const ExportSettings& settings) {
 
 }  // namespace
 
+namespace {
+
+// The Received part of an exported file's name. With stable names, a message without a
+// stored time takes the date its Date header gives, else "undated", never the time of the
+// run, so that a rerun finds the files it wrote.
+std::string ReceivedNamePart(const Toe5_MessageInfo& message, std::string_view text,
+                             const ExportSettings& settings) {
+    if (!settings.StableNames || StoredTimeToLocal(message.ReceivedTime)) {
+        return ReceivedText(message);
+    }
+    const std::string_view headers = text.substr(0, text.find("\r\n\r\n"));
+    for (std::size_t line = 0; line < headers.size();) {
+        const std::size_t end = std::min(headers.find("\r\n", line), headers.size());
+        const std::string_view field = headers.substr(line, end - line);
+        if (field.size() >= 5 && std::tolower(static_cast<unsigned char>(field[0])) == 'd' &&
+            std::tolower(static_cast<unsigned char>(field[1])) == 'a' &&
+            std::tolower(static_cast<unsigned char>(field[2])) == 't' &&
+            std::tolower(static_cast<unsigned char>(field[3])) == 'e' && field[4] == ':') {
+            if (const auto date = ParseMailDate(field.substr(5))) {
+                return platform::FormatListDateTime(LocalDateTime{
+                    date->Year, date->Month, date->Day, date->Hour, date->Minute, date->Second, 0});
+            }
+            break;
+        }
+        line = end + 2;
+    }
+    return "undated";
+}
+
+void CollectWarnings(ExportTally& tally, const std::string& file, ReaderState& reader) {
+    for (ReadWarning& warning : reader.Warnings)
+        tally.Warnings.push_back({file, std::move(warning)});
+    reader.Warnings.clear();
+}
+
+}  // namespace
+
 ExportTally ExtractMessages(ReaderState& reader, const std::string& mailFile, bool recoveredMode,
                             const MessageList& list, const std::vector<std::size_t>& rows,
                             const std::string& directory, const ExportProgress& progress,
                             const ExportSettings& settings) {
+    RefuseInputAsOutput(mailFile, directory);
     ExportTally tally;
     std::optional<ExistingExports> existing;
     if (settings.Update) existing.emplace(directory);
@@ -152,11 +212,18 @@ ExportTally ExtractMessages(ReaderState& reader, const std::string& mailFile, bo
     for (const std::size_t row : rows) {
         if (row >= list.size()) continue;
         const Toe5_MessageInfo& message = *list[row];
-        std::string path = ExportFilePath(
-            directory, ++sequence,
-            BuildExportFileName(message.FromName, message.Subject, ReceivedText(message)));
         std::string bytes =
             WithCrLf(ReadListedMessage(reader, mailFile, message.DataOffset, recoveredMode));
+        CollectWarnings(tally, mailFile, reader);
+        if (bytes.empty()) {
+            tally.Warnings.push_back({mailFile,
+                                      {"message at offset " + std::to_string(message.DataOffset) +
+                                       " has no text there; its file is written empty"}});
+        }
+        std::string path =
+            ExportFilePath(directory, ++sequence,
+                           BuildExportFileName(message.FromName, message.Subject,
+                                               ReceivedNamePart(message, bytes, settings)));
         if (writers) {
             writers->Add(std::move(path), std::move(bytes), message.ReceivedTime);
         } else if (existing && existing->Claim(bytes)) {
@@ -177,23 +244,26 @@ ExportTally ExtractMessages(ReaderState& reader, const std::string& mailFile, bo
 
 namespace {
 
-bool SameFileBytes(const std::string& a, const std::string& b) {
-    std::error_code error;
-    if (std::filesystem::file_size(a, error) != std::filesystem::file_size(b, error) || error) {
-        return false;
+// The bytes of the file at path; nothing when there is no file there.
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return std::move(bytes).str();
+}
+
+// The messages of an mbox, each from its "From " line up to the next.
+std::vector<std::string_view> MboxMessages(std::string_view mbox) {
+    std::vector<std::string_view> messages;
+    std::size_t start = 0;
+    for (std::size_t at = mbox.find("\nFrom "); at != std::string_view::npos;
+         at = mbox.find("\nFrom ", at + 1)) {
+        messages.push_back(mbox.substr(start, at + 1 - start));
+        start = at + 1;
     }
-    std::ifstream first(a, std::ios::binary);
-    std::ifstream second(b, std::ios::binary);
-    std::vector<char> one(1 << 16), two(1 << 16);
-    while (first && second) {
-        first.read(one.data(), static_cast<std::streamsize>(one.size()));
-        second.read(two.data(), static_cast<std::streamsize>(two.size()));
-        if (first.gcount() != second.gcount() ||
-            !std::equal(one.begin(), one.begin() + first.gcount(), two.begin())) {
-            return false;
-        }
-    }
-    return first.eof() && second.eof();
+    if (start < mbox.size()) messages.push_back(mbox.substr(start));
+    return messages;
 }
 
 }  // namespace
@@ -201,9 +271,19 @@ bool SameFileBytes(const std::string& a, const std::string& b) {
 ExportTally ExportMboxFile(ReaderState& reader, const std::string& mailFile, bool recoveredMode,
                            const MessageList& list, const std::vector<std::size_t>& rows,
                            const std::string& path, const ExportSettings& settings) {
+    RefuseInputAsOutput(mailFile, path);
+    // An existing mailbox is replaced or added to; any other file is somebody's data.
+    const std::optional<std::string> existing = ReadWholeFile(path);
+    if (existing && !existing->empty() && !existing->starts_with("From ")) {
+        throw RefusedOutput(path + " is not an mbox file; nothing written");
+    }
     ExportTally tally;
-    const std::string partial = path + ".partial";
-    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+    std::string mbox;
+    std::multiset<std::string_view> held;
+    if (settings.Update && existing) {
+        mbox = *existing;
+        for (const std::string_view message : MboxMessages(*existing)) held.insert(message);
+    }
     std::size_t count = 0;
     std::string chunk;
     for (const std::size_t row : rows) {
@@ -213,27 +293,22 @@ ExportTally ExportMboxFile(ReaderState& reader, const std::string& mailFile, boo
         AppendMboxMessage(chunk,
                           ReadListedMessage(reader, mailFile, message.DataOffset, recoveredMode),
                           message.ReceivedTime);
-        out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        CollectWarnings(tally, mailFile, reader);
+        // Each message the mailbox holds accounts for one message of the run, so a folder
+        // holding two equal messages gets both.
+        if (const auto found = held.find(chunk); found != held.end()) {
+            held.erase(found);
+            ++tally.Unchanged;
+            continue;
+        }
+        mbox += chunk;
         ++count;
     }
-    out.close();
-    std::error_code error;
-    if (out.fail()) {
-        std::filesystem::remove(partial, error);
-        CountFailure(tally, path, count);
-        return tally;
-    }
-    if (settings.Update && SameFileBytes(partial, path)) {
-        std::filesystem::remove(partial, error);
-        tally.Unchanged = count;
-        return tally;
-    }
-    std::filesystem::rename(partial, path, error);
-    if (error) {
-        std::filesystem::remove(partial, error);
-        CountFailure(tally, path, count);
-    } else {
+    if (settings.Update && existing && count == 0) return tally;
+    if (WriteBytesFile(path, mbox)) {
         tally.Written = count;
+    } else {
+        CountFailure(tally, path, count);
     }
     return tally;
 }
@@ -248,6 +323,18 @@ std::string WriteFailureNotice(const ExportTally& tally) {
 
 namespace {
 
+// Why a mail file could not be opened, in the words of the system.
+std::string UnreadableReason(const std::string& path) {
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (error) return error.message();
+    if (std::filesystem::is_directory(status)) return "is a directory";
+    if (!std::ifstream(path, std::ios::binary)) {
+        return std::error_code(errno, std::generic_category()).message();
+    }
+    return "cannot be opened";
+}
+
 std::vector<std::size_t> AllRows(std::size_t count) {
     std::vector<std::size_t> rows(count);
     std::iota(rows.begin(), rows.end(), 0);
@@ -260,28 +347,56 @@ ExportTally ExportFolderFile(ReaderState& reader, const std::string& file,
                              const std::string& directory, const ExportSettings& settings,
                              const std::string& mboxName) {
     ExportTally tally;
+    const auto failed = [&](const std::string& path, const std::string& reason) {
+        tally.ReadFailures = 1;
+        tally.Failures.push_back(path + ": " + reason);
+    };
     try {
         MessageList messages;
         ReadDbxIndex(reader, file, nullptr, &messages);
+        std::vector<ReadWarning> indexWarnings = std::move(reader.Warnings);
         bool recovered = false;
         if (messages.empty()) {
             ScanObserver silent;
-            ScanForMessages(reader, file, 80, messages, silent);
+            ScanForMessages(reader, file, kScanStart, messages, silent);
             recovered = true;
+        }
+        const bool signed_ = std::none_of(
+            indexWarnings.begin(), indexWarnings.end(),
+            [](const ReadWarning& w) { return w.Text == "does not begin with the DBX signature"; });
+        if (messages.empty() && !signed_ && settings.RefuseForeignFiles) {
+            failed(file, "not a DBX file (it does not begin with the DBX signature)");
+            return tally;
+        }
+        for (ReadWarning& warning : indexWarnings) {
+            // The run has already salvaged what the scan finds; no need to suggest it.
+            if (recovered) warning.SalvageHelps = false;
+            tally.Warnings.push_back({file, std::move(warning)});
         }
         std::filesystem::create_directories(directory);
         const std::vector<std::size_t> rows = AllRows(messages.size());
-        tally =
+        const std::string target =
+            settings.Mbox ? WithTrailingDelimiter(directory) + mboxName + ".mbox" : directory;
+        ExportTally written =
             settings.Mbox
-                ? ExportMboxFile(reader, file, recovered, messages, rows,
-                                 WithTrailingDelimiter(directory) + mboxName + ".mbox", settings)
+                ? ExportMboxFile(reader, file, recovered, messages, rows, target, settings)
                 : ExtractMessages(reader, file, recovered, messages, rows, directory, {}, settings);
+        if (written.WriteFailures > 0) {
+            written.Failures.push_back(target + ": " + std::to_string(written.WriteFailures) +
+                                       (written.WriteFailures == 1 ? " message" : " messages") +
+                                       " could not be written, the first as " +
+                                       written.FirstFailedPath);
+        }
+        tally.Add(written);
         if (recovered) tally.Recovered = tally.Written;
         tally.Files = 1;
+    } catch (const RefusedOutput& error) {
+        tally.ReadFailures = 1;
+        tally.Failures.emplace_back(error.what());
     } catch (const platform::PlatformError&) {
-        tally.ReadFailures = 1;
-    } catch (const std::filesystem::filesystem_error&) {
-        tally.ReadFailures = 1;
+        failed(file, UnreadableReason(file));
+    } catch (const std::filesystem::filesystem_error& error) {
+        failed(directory, error.code().message());
     }
     return tally;
 }
@@ -303,10 +418,12 @@ std::string UnusedName(const std::string& name, std::set<std::string>& taken) {
 
 ExportTally ExportStore(ReaderState& reader, const std::string& catalogue,
                         const std::string& directory, const ExportSettings& settings) {
+    RefuseInputAsOutput(catalogue, directory);
     FolderList folders;
     ReadDbxIndex(reader, catalogue, &folders, nullptr);
     const FolderTree tree = BuildFolderTree(folders);
     ExportTally tally;
+    CollectWarnings(tally, catalogue, reader);
     // Each node's directory, and the names its children have taken; parents come before
     // their children in the tree's node order.
     std::vector<std::string> paths(tree.Nodes.size());
@@ -329,7 +446,10 @@ ExportTally ExportStore(ReaderState& reader, const std::string& catalogue,
         std::filesystem::create_directories(paths[i], error);
         if (node.Folder->FileName.empty()) {
             // Its subfolders will fail too and be counted; this one holds no message.
-            if (error) ++tally.ReadFailures;
+            if (error) {
+                ++tally.ReadFailures;
+                tally.Failures.push_back(paths[i] + ": " + error.message());
+            }
             continue;
         }
         jobs.push_back({DirectoryPart(catalogue) + node.Folder->FileName, paths[i], name});
@@ -366,13 +486,16 @@ ExportTally ExportBatchRow(ReaderState& reader, const std::string& source,
     if (!IsCatalogueFile(source)) {
         return ExportFolderFile(reader, source, saveTo, settings, "messages");
     }
+    ExportTally tally;
     try {
         return ExportStore(reader, source, saveTo, settings);
+    } catch (const RefusedOutput& error) {
+        tally.Failures.emplace_back(error.what());
     } catch (const platform::PlatformError&) {
-        ExportTally tally;
-        tally.ReadFailures = 1;
-        return tally;
+        tally.Failures.push_back(source + ": " + UnreadableReason(source));
     }
+    tally.ReadFailures = 1;
+    return tally;
 }
 
 std::string BatchNotice(const ExportTally& tally) {

@@ -5,9 +5,30 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform_error.h"
 #include "store/uoexpress.h"
 
 namespace dorvane {
+
+// A warning met while reading one mail file of a run.
+struct FileWarning {
+    std::string File;
+    ReadWarning Warning;
+};
+
+// An output the run refuses to write, and why; nothing of it has been written. Its text
+// names the output: "OUT is an input file; nothing written".
+class RefusedOutput : public platform::PlatformError {
+  public:
+    using platform::PlatformError::PlatformError;
+};
+
+// True when output names the same file as input: the same device and inode, or the same
+// path once resolved.
+bool IsSameFile(const std::string& input, const std::string& output);
+
+// Throws RefusedOutput when output is input: an export never writes over what it reads.
+void RefuseInputAsOutput(const std::string& input, const std::string& output);
 
 // How an export run went. A message whose file cannot be written is skipped without
 // stopping the run or shifting later numbers, but it is counted, so the run can say so.
@@ -20,6 +41,10 @@ struct ExportTally {
     std::size_t Recovered = 0;     // of Written: salvaged from files whose index gave none
     std::size_t Unchanged = 0;     // already written by an earlier run, left alone (update)
     std::size_t Folders = 0;       // folders of a catalogue exported
+    // Each source or folder that could not be read or written: "PATH: reason".
+    std::vector<std::string> Failures;
+    // The damage met in the mail files read, in the order read.
+    std::vector<FileWarning> Warnings;
 
     void Add(const ExportTally& other);
 };
@@ -35,6 +60,12 @@ struct ExportSettings {
     // Threads writing the files of a run without a progress watcher; 0 for as many as
     // the machine has cores, up to 4.
     std::size_t Writers = 0;
+    // Names that do not change from run to run: a message without a stored time is named
+    // by the date of its Date header, else "undated", rather than by the time of the run.
+    bool StableNames = false;
+    // A mail file without the DBX signature that gives no message is a failure rather than
+    // an empty folder, so that a wrong path given as a source does not pass as read.
+    bool RefuseForeignFiles = false;
 };
 
 // Called after each message with the number handled so far; false stops the run (Cancel).
@@ -51,6 +82,9 @@ ExportTally ExtractMessages(ReaderState& reader, const std::string& mailFile, bo
 
 // The same messages, in the same order, as one mbox file at path, written whole to a
 // temporary file beside it first so a failed run never leaves half a mailbox in its place.
+// With Update, the messages the mbox already holds stay as they are and only the others
+// are appended; nothing new leaves the file untouched. Throws RefusedOutput when path is
+// the mail file or an existing file that is not an mbox.
 ExportTally ExportMboxFile(ReaderState& reader, const std::string& mailFile, bool recoveredMode,
                            const MessageList& list, const std::vector<std::size_t>& rows,
                            const std::string& path, const ExportSettings& settings = {});
