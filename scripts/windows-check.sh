@@ -5,22 +5,37 @@
 # paths, and the share-mode rule.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source tests/test_helpers.sh
 if ! command -v x86_64-w64-mingw32-g++-posix > /dev/null || ! command -v wine > /dev/null; then
     echo "MinGW-w64 or Wine is not installed: skipping the Windows checks"
     exit 0
 fi
-cmake --preset windows > /dev/null
-cmake --build --preset windows --parallel "$(nproc)"
 
-export WINEPREFIX
-WINEPREFIX=$(mktemp -d /tmp/dorvane-wine.XXXXXX)
+# Every Wine call runs in a prefix of its own, set up before the build because the build
+# itself runs Wine (it writes the demo store with the cross-built writer). Left to Wine's
+# default, the first call would create or change ~/.wine of whoever builds.
+make_temp_dir wine_dir wine
+export WINEPREFIX=$wine_dir/prefix
+# Debian's wineserver keeps its socket and lock in a fresh wine-XXXXXX directory under
+# TMPDIR and leaves it behind when it stops: keep that inside the throw-away directory too.
+export TMPDIR=$wine_dir/tmp
+mkdir "$WINEPREFIX" "$TMPDIR"
+# Wine's menu builder would write launchers and menus into ~/.local and ~/.config, and
+# the .NET and HTML engines, which nothing here uses, would be looked for or downloaded.
+export WINEDLLOVERRIDES="winemenubuilder.exe,mscoree,mshtml=d"
+# A successful run's Wine messages (missing fonts, wine32, fixme) are noise in the log;
+# a failing test still shows its own output.
 export WINEDEBUG=-all
-trap 'wineserver -k > /dev/null 2>&1 || true; rm -rf "$WINEPREFIX"' EXIT
+# The server writes the registry into the prefix as it stops: wait for it before the
+# prefix is removed.
+at_exit 'wineserver -k > /dev/null 2>&1; wineserver -w > /dev/null 2>&1'
 # One server for the whole run. Left to itself it exits a few seconds after the last
 # program does, and a test that starts at that moment cannot reach it.
 wineserver -p
 wineboot -i > /dev/null 2>&1 || true
 
+cmake --preset windows > /dev/null
+cmake --build --preset windows --parallel "$(nproc)"
 ctest --preset windows
 bash tests/windows/registry_checks.sh build/windows
 (cd build/windows && cpack -G ZIP > /dev/null && ls dorvane-*-windows-x86_64.zip)

@@ -5,6 +5,9 @@
 #   tests/windows/registry_checks.sh BUILD_DIR
 set -u
 build=$1
+# `wine reg add` would otherwise change the registry of ~/.wine.
+: "${WINEPREFIX:?set WINEPREFIX to a throw-away prefix (scripts/windows-check.sh makes one)}"
+export WINEDEBUG=${WINEDEBUG:--all}
 cli="$build/src/cli/dorvane-cli.exe"
 failures=0
 check() {  # check NAME EXPECTED ACTUAL
