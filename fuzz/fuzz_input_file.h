@@ -5,27 +5,42 @@
 #include <unistd.h>
 #endif
 
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <string>
 
 namespace dorvane::fuzzing {
 
+// The private directory of this process's input files. It goes when the process exits
+// normally, links and all; a process killed by a crash leaves it, so the fuzz script and
+// the replay tests point TMPDIR into their own directories.
+inline const std::filesystem::path& InputDirectory() {
+    struct Directory {
+        std::filesystem::path path;
+        Directory() {
+            std::random_device seed;
+            path = std::filesystem::temp_directory_path() /
+                   ("dorvane-fuzz-" + std::to_string(seed()) + std::to_string(seed()));
+            std::filesystem::create_directories(path);
+        }
+        ~Directory() {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    };
+    static const Directory directory;
+    return directory.path;
+}
+
 // The reader takes paths, so each input becomes a file first. On Linux the file lives in
 // memory (memfd) and is reached through a link of the wanted name (folders.dbx selects
 // catalogue mode), which keeps a run at tens of thousands of inputs a second; elsewhere
-// it is an ordinary file in a private directory.
+// it is an ordinary file in the private directory.
 inline std::string WriteInput(const std::string& name, const std::uint8_t* data, std::size_t size) {
-    static const std::filesystem::path dir = [] {
-        const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-        auto path = std::filesystem::temp_directory_path() /
-                    ("dorvane-fuzz-" + std::to_string(stamp));
-        std::filesystem::create_directories(path);
-        return path;
-    }();
+    const std::filesystem::path& dir = InputDirectory();
     const std::string path = (dir / name).string();
 #ifdef __linux__
     static std::map<std::string, int> files;

@@ -4,6 +4,7 @@
 #   scripts/fuzz.sh [SECONDS] [TARGET...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source tests/test_helpers.sh
 seconds=${1:-30}
 shift || true
 cmake --preset fuzz > /dev/null
@@ -13,6 +14,10 @@ if [ ${#targets[@]} -eq 0 ]; then
     targets=()
     for dir in fuzz/corpus/*/; do targets+=("$(basename "$dir")"); done
 fi
+# The targets write each input to a scratch directory that a crashing run cannot remove:
+# keep those inside one that this script removes.
+make_temp_dir TMPDIR fuzz
+export TMPDIR
 findings=build/fuzz/findings
 mkdir -p "$findings"
 for target in "${targets[@]}"; do
