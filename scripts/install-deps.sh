@@ -19,6 +19,55 @@ packages=(
     g++-mingw-w64-x86-64 wine wine64
 )
 
+# Another program may be installing packages (a desktop's automatic updates hold the lock
+# for minutes after boot): wait this many seconds for it rather than fail at once.
+lock_timeout=${DORVANE_APT_LOCK_TIMEOUT:-300}
+
+# Prints who holds the lock on FILE ("process PID (NAME)") and succeeds while it is held.
+# apt locks with fcntl, which flock(1) does not see; /proc/locks lists those locks by
+# device and inode and needs no tool that may still be missing here.
+lock_holder() {
+    local file=$1 dev inode id pid
+    [ -e "$file" ] || return 1
+    read -r dev inode < <(stat -L -c '%d %i' "$file")
+    id=$(printf '%02x:%02x:%s' $(( ((dev >> 8) & 0xfff) | ((dev >> 32) & ~0xfff) )) \
+        $(( (dev & 0xff) | ((dev >> 12) & ~0xff) )) "$inode")
+    # Field 6 holds the device and inode on the holder's line; a waiter's line has an
+    # extra "->" and does not match.
+    pid=$(awk -v id="$id" '$6 == id { print $5; exit }' /proc/locks)
+    [ -n "$pid" ] || return 1
+    echo "process $pid ($(cat "/proc/$pid/comm" 2> /dev/null || echo "another program"))"
+}
+
+# apt-get ARGS..., once the locks that its command takes are free. The wait is announced
+# once, not once a second, and ends in a one-line error naming the lock if it is still
+# held after lock_timeout seconds.
+apt_get() {
+    local locks lock holder deadline=$((SECONDS + lock_timeout))
+    if [ "$1" = update ]; then
+        # DPkg::Lock::Timeout does not cover this one: apt-get update fails at once.
+        locks=(/var/lib/apt/lists/lock)
+    else
+        locks=(/var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/cache/apt/archives/lock)
+    fi
+    for lock in "${locks[@]}"; do
+        if holder=$(lock_holder "$lock"); then
+            echo "waiting for the package lock ($lock) held by $holder..."
+            while holder=$(lock_holder "$lock"); do
+                if [ "$SECONDS" -ge "$deadline" ]; then
+                    echo "error: the package lock ($lock) is still held by $holder after" \
+                        "${lock_timeout}s; try again once it has finished" >&2
+                    exit 1
+                fi
+                sleep 1
+            done
+        fi
+    done
+    # Should another program take the lock between the check and apt-get, apt-get waits
+    # for the rest of the time itself.
+    "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=$((deadline - SECONDS)) "$@"
+}
+
 missing=()
 for package in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
@@ -31,6 +80,6 @@ if [ ${#missing[@]} -gt 0 ]; then
     sudo_cmd=()
     [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
     export DEBIAN_FRONTEND=noninteractive
-    "${sudo_cmd[@]}" apt-get update -qq
-    "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    apt_get update -qq
+    apt_get install -y -qq --no-install-recommends "${missing[@]}"
 fi
