@@ -11,8 +11,8 @@ check() {  # check NAME CONDITION...
     checks=$((checks + 1))
     if "$@"; then echo "ok   $name"; else echo "FAIL $name"; failures=$((failures + 1)); fi
 }
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+source "$(dirname "$0")/../test_helpers.sh"
+make_temp_dir tmp
 # Every file under a directory with its bytes' checksum and modification time.
 snapshot() { (cd "$1" && find . -type f -printf '%p %T@ ' -exec md5sum {} \; | sort); }
 

@@ -4,8 +4,8 @@
 set -u
 cli=$1
 store=$2
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+source "$(dirname "$0")/../test_helpers.sh"
+make_temp_dir tmp
 cp -a "$store" "$tmp/store"
 # Older times than now make any rewrite visible even within the same second.
 find "$tmp/store" -name '*.dbx' -exec touch -d '2004-01-06 14:05:00' {} +

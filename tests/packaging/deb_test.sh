@@ -6,8 +6,8 @@ set -euo pipefail
 build=$1
 (cd "$build" && cpack -G DEB > /dev/null)
 deb=$(ls -t "$build"/dorvane_*.deb | head -n 1)
-root=$(mktemp -d)
-trap 'rm -rf "$root"' EXIT
+source "$(dirname "$0")/../test_helpers.sh"
+make_temp_dir root package
 dpkg -x "$deb" "$root"
 echo "package: $(basename "$deb")"
 dpkg-deb -f "$deb" Depends

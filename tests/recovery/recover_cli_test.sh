@@ -12,8 +12,8 @@ check() {  # check NAME CONDITION...
     checks=$((checks + 1))
     if "$@"; then echo "ok   $name"; else echo "FAIL $name"; failures=$((failures + 1)); fi
 }
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+source "$(dirname "$0")/../test_helpers.sh"
+make_temp_dir tmp
 damaged="$store/Damaged Inbox.dbx"
 
 "$cli" recover "$damaged" > "$tmp/table.txt" 2> "$tmp/err.txt"; status=$?

@@ -11,8 +11,8 @@ check() {  # check NAME CONDITION...
     checks=$((checks + 1))
     if "$@"; then echo "ok   $name"; else echo "FAIL $name"; failures=$((failures + 1)); fi
 }
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+source "$(dirname "$0")/../test_helpers.sh"
+make_temp_dir tmp
 
 store=$(WINEPREFIX=$demo_prefix "$cli" where); status=$?
 check "where exits 0 on the demo prefix" test $status -eq 0
