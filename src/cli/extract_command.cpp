@@ -95,7 +95,14 @@ void AddExtractCommand(CLI::App& app) {
     extract->add_flag("--update", options->Update,
                       "leave alone what an earlier run already wrote with the same bytes");
     extract->add_option("--rows", options->Rows, "zero-based rows to write, e.g. 2,5,9")
-        ->delimiter(',');
+        ->delimiter(',')
+        ->check(CLI::Validator(
+            [](const std::string& row) {
+                const bool digits =
+                    !row.empty() && row.find_first_not_of("0123456789") == std::string::npos;
+                return digits ? std::string() : "a row is a number from 0 up, not " + row;
+            },
+            "ROW"));
     extract->callback([options] { RunExtract(*options); });
 }
 

@@ -382,10 +382,18 @@ template <typename Use>
 void WalkIndex(ReaderState& reader, const std::string& path, bool catalogue, Use use) {
     reader.Warnings.clear();
     OpenFileSlot slot(reader, path, platform::ShareMode::ReadWrite);
+    // Whole-file checks the walk does not need but a user does: a file that is no DBX file
+    // or that ends before the header's fields otherwise reads as an empty folder.
+    const std::uint64_t size = slot.File().SizeAtOpen();
     std::uint8_t signature[sizeof kDbxSignature] = {};
-    if (slot.File().ReadAt(0, signature) != sizeof signature ||
-        !std::equal(std::begin(signature), std::end(signature), std::begin(kDbxSignature))) {
+    if (size == 0) {
+        AddWarning(reader, "the file is empty");
+    } else if (slot.File().ReadAt(0, signature) != sizeof signature ||
+               !std::equal(std::begin(signature), std::end(signature), std::begin(kDbxSignature))) {
         AddWarning(reader, "does not begin with the DBX signature", true);
+    } else if (size < kMessageRootOffset + 4) {
+        AddWarning(reader, "the file ends at byte " + std::to_string(size) + ", inside its header",
+                   true);
     }
     ReadItemCount(reader);
     if (reader.FileHeader.ItemCount == 0) return;
@@ -440,6 +448,10 @@ void WalkIntoStream(ReaderState& reader, const std::string& path, bool catalogue
 }  // namespace
 
 void AddWarning(ReaderState& reader, std::string text, bool salvageHelps) {
+    // A node linked from many places is one piece of damage, told once.
+    for (const ReadWarning& warning : reader.Warnings) {
+        if (warning.Text == text) return;
+    }
     if (reader.Warnings.size() + 1 < kMostWarnings) {
         reader.Warnings.push_back({std::move(text), salvageHelps});
     } else if (reader.Warnings.size() + 1 == kMostWarnings) {

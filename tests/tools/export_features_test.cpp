@@ -7,9 +7,11 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 
 #include "../core/temp_dir.h"
 #include "mail_store_builder.h"
+#include "ui/tools/export_naming.h"
 #include "ui/tools/mbox_export.h"
 #include "ui/tools/message_export.h"
 #include "ui/tools/store_export.h"
@@ -240,6 +242,80 @@ TEST(UpdateRun, ANewMessageInTheMiddleIsAddedWithoutReplacingAnyFile) {
     const auto after = Snapshot(out);
     EXPECT_EQ(after.size(), 4u);
     for (const auto& [name, file] : before) EXPECT_TRUE(after.at(name) == file) << name;
+}
+
+TEST(MboxUpdate, KeepsWhatTheMailboxHoldsAndAppendsOnlyWhatItLacks) {
+    testing::TempDir dir;
+    const std::string file = dir.Write(
+        "Inbox.dbx", fixture::BuildMessageFile({Mail(0, 0), Mail(1, 0), Mail(2, 0)}).Bytes());
+    const std::string mbox = (dir.Path() / "out.mbox").string();
+    ReaderState reader;
+    MessageList messages;
+    ReadDbxIndex(reader, file, nullptr, &messages);
+    const auto run = [&](std::vector<std::size_t> rows) {
+        return ExportMboxFile(reader, file, false, messages, rows, mbox, {true, true});
+    };
+    const auto bodies = [&] {
+        std::vector<std::string> found;
+        const std::string text = ReadFile(mbox);
+        for (auto at = text.find("body "); at != std::string::npos; at = text.find("body ", at + 1))
+            found.push_back(text.substr(at + 5, 1));
+        return found;
+    };
+    EXPECT_EQ(run({0}).Written, 1u);
+    const std::string first = ReadFile(mbox);
+    EXPECT_EQ(run({2}).Written, 1u);
+    EXPECT_EQ(bodies(), (std::vector<std::string>{"0", "2"}));
+    EXPECT_TRUE(ReadFile(mbox).starts_with(first));
+    const ExportTally all = run({0, 1, 2});
+    EXPECT_EQ(all.Written, 1u);
+    EXPECT_EQ(all.Unchanged, 2u);
+    EXPECT_EQ(bodies(), (std::vector<std::string>{"0", "2", "1"}));
+    // Nothing new: the file is not touched at all.
+    const auto before = Snapshot(dir.Path());
+    EXPECT_EQ(run({0, 1, 2}).Unchanged, 3u);
+    EXPECT_TRUE(Snapshot(dir.Path()) == before);
+}
+
+TEST(WholeFiles, AFailedWriteLeavesNothingBehind) {
+    testing::TempDir dir;
+    const std::string kept = (dir.Path() / "kept.eml").string();
+    ASSERT_TRUE(WriteBytesFile(kept, "earlier"));
+    // A write that fails half way, as on a full disk.
+    const auto failing = [](std::ostream& out) {
+        out << "half a message";
+        out.setstate(std::ios::badbit);
+    };
+    EXPECT_FALSE(WriteFileWhole((dir.Path() / "new.eml").string(), failing));
+    EXPECT_FALSE(WriteFileWhole(kept, failing));
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.Path()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"kept.eml"});
+    EXPECT_EQ(ReadFile(kept), "earlier");
+}
+
+TEST(StableNames, UndatedMessagesAreNamedByTheirDateHeaderElseUndated) {
+    testing::TempDir dir;
+    fixture::MessageSpec noHeader = Mail(2, 0);
+    noHeader.Text = "From: x@example.org\r\n\r\nno date\r\n";
+    const std::string file =
+        dir.Write("Inbox.dbx", fixture::BuildMessageFile({Mail(1, 0), noHeader}).Bytes());
+    ReaderState reader;
+    MessageList messages;
+    ReadDbxIndex(reader, file, nullptr, &messages);
+    ExportSettings settings;
+    settings.StableNames = true;
+    const fs::path out = dir.Path() / "out";
+    fs::create_directories(out);
+    ExtractMessages(reader, file, false, messages, Rows(2), out.string(), {}, settings);
+    const std::string dated = platform::FormatListDateTime({2004, 1, 6, 14, 5, 0, 0});
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(out))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{
+                         "1_" + BuildExportFileName("Sender 1", "Subject 1", dated) + ".eml",
+                         "2_" + BuildExportFileName("Sender 2", "Subject 2", "undated") + ".eml"}));
 }
 
 }  // namespace

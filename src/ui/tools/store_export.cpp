@@ -244,8 +244,15 @@ ExportTally ExtractMessages(ReaderState& reader, const std::string& mailFile, bo
 
 namespace {
 
-// The bytes of the file at path; nothing when there is no file there.
+// The bytes of the file at path; nothing when there is no file there. Anything there that
+// is not a plain file (a device, a pipe) is refused rather than read without end.
 std::optional<std::string> ReadWholeFile(const std::string& path) {
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (!std::filesystem::exists(status)) return std::nullopt;
+    if (!std::filesystem::is_regular_file(status)) {
+        throw RefusedOutput(path + " is not an mbox file; nothing written");
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
     std::ostringstream bytes;
@@ -352,6 +359,7 @@ ExportTally ExportFolderFile(ReaderState& reader, const std::string& file,
         tally.Failures.push_back(path + ": " + reason);
     };
     try {
+        RefuseInputAsOutput(file, directory);
         MessageList messages;
         ReadDbxIndex(reader, file, nullptr, &messages);
         std::vector<ReadWarning> indexWarnings = std::move(reader.Warnings);
@@ -361,9 +369,11 @@ ExportTally ExportFolderFile(ReaderState& reader, const std::string& file,
             ScanForMessages(reader, file, kScanStart, messages, silent);
             recovered = true;
         }
-        const bool signed_ = std::none_of(
-            indexWarnings.begin(), indexWarnings.end(),
-            [](const ReadWarning& w) { return w.Text == "does not begin with the DBX signature"; });
+        const bool signed_ =
+            std::none_of(indexWarnings.begin(), indexWarnings.end(), [](const ReadWarning& w) {
+                return w.Text == "does not begin with the DBX signature" ||
+                       w.Text == "the file is empty";
+            });
         if (messages.empty() && !signed_ && settings.RefuseForeignFiles) {
             failed(file, "not a DBX file (it does not begin with the DBX signature)");
             return tally;
