@@ -65,7 +65,9 @@ apt_get() {
     done
     # Should another program take the lock between the check and apt-get, apt-get waits
     # for the rest of the time itself.
-    "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=$((deadline - SECONDS)) "$@"
+    local rest=$((deadline - SECONDS))
+    [ "$rest" -gt 0 ] || rest=1
+    "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout="$rest" "$@"
 }
 
 missing=()
