@@ -136,9 +136,11 @@ class HelpAboutTest : public QObject {
         QCOMPARE(box.WebSiteLabel->text(), QStringLiteral("Web Site:"));
         QCOMPARE(box.TechSupportLabel->text(), QStringLiteral("Tech Support:"));
         QCOMPARE(box.WebLink->text(), QStringLiteral("https://dorvane.example.org/"));
-        QCOMPARE(box.WebLink->pos(), QPoint(80, 152));
+        // At the designed places, or further on where the font's texts need the room.
+        QVERIFY(box.WebLink->x() >= 80 && box.WebLink->y() >= 152);
         QCOMPARE(box.SupportLink->text(), QStringLiteral("support@dorvane.example.org"));
-        QCOMPARE(box.SupportLink->pos(), QPoint(80, 176));
+        QVERIFY(box.SupportLink->x() >= 80 && box.SupportLink->y() >= 176);
+        QCOMPARE(box.SupportLink->x(), box.WebLink->x());
         for (QLabel* link :
              {static_cast<QLabel*>(box.WebLink), static_cast<QLabel*>(box.SupportLink)}) {
             QCOMPARE(link->palette().color(QPalette::WindowText), QColor(Qt::blue));
@@ -150,6 +152,41 @@ class HelpAboutTest : public QObject {
         QCOMPARE(box.OKButton->text(), QStringLiteral("OK"));
         QCOMPARE(box.OKButton->geometry(), QRect(111, 220, 75, 25));
         QVERIFY(box.OKButton->isDefault());
+    }
+
+    // In a larger font than designed, the texts move apart and the box grows: every text
+    // shows whole, none runs into another, and all stay inside the box.
+    void AboutBoxFitsItsTextsInAnyFont() {
+        Session s;
+        ShowAbout(*s.Window);
+        TAboutBox& box = *AboutBox();
+        for (const int points : {8, 12, 18}) {
+            QFont font = box.font();
+            font.setPointSize(points);
+            box.setFont(font);
+            QApplication::processEvents();
+            const QList<QLabel*> labels{box.ProductName,  box.Version, box.LegalNotice,
+                                        box.WebSiteLabel, box.WebLink, box.TechSupportLabel,
+                                        box.SupportLink};
+            for (QLabel* label : labels) {
+                const QString name = label->text() + QStringLiteral(" at %1 pt").arg(points);
+                const QSize needed =
+                    label->wordWrap() ? QSize(label->width(), label->heightForWidth(label->width()))
+                                      : label->sizeHint();
+                QVERIFY2(label->width() >= needed.width() && label->height() >= needed.height(),
+                         qPrintable(name + " is cut"));
+                QVERIFY2(box.Panel->rect().contains(label->geometry()),
+                         qPrintable(name + " leaves the panel"));
+                for (QLabel* other : labels) {
+                    if (other == label || other == box.ProgramIcon) continue;
+                    QVERIFY2(!label->geometry().intersects(other->geometry()),
+                             qPrintable(name + " runs into " + other->text()));
+                }
+            }
+            QVERIFY(box.rect().contains(box.Panel->geometry()));
+            QVERIFY(box.rect().contains(box.OKButton->geometry()));
+            QVERIFY(!box.OKButton->geometry().intersects(box.Panel->geometry()));
+        }
     }
 
     // The links ask the shell on the about box's behalf; the box stays up.

@@ -18,6 +18,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -332,7 +333,7 @@ class MainWindowTest : public QObject {
         TForm1& w = *s.Window;
         s.ClickNode("Inbox");
         QVERIFY(w.ListMail()->horizontalHeader()->sectionSize(5) == 0);
-        QCOMPARE(w.ListMail()->horizontalHeader()->sectionSize(6), 35);
+        QVERIFY(w.ListMail()->horizontalHeader()->sectionSize(6) >= 35);
         s.ClickRow(0);
         QCOMPARE(w.RichEdit1(), s.Store.Inbox[0].Text);
         QCOMPARE(s.TempEml(),
@@ -358,14 +359,92 @@ class MainWindowTest : public QObject {
         QCOMPARE(s.Interaction.ShellOpens.size(), std::size_t{1});
         QCOMPARE(s.TempEml(), std::string("From: 9 Digits\r\n\r\nNo date\r\n"));
 
-        // A directory where temp.eml cannot be written: the error box names the file.
+        // Installed where the user may not write: temp.eml goes to the user's cache
+        // directory, made when missing, without a box on every click.
         s.Interaction.Directory = s.Store.Root.filePath("no such directory");
+        s.Interaction.Cache = s.Store.Root.filePath("cache/dorvane");
         s.ClickRow(0);
+        QVERIFY(s.Interaction.Boxes.empty());
+        const QString cached = s.Interaction.Cache + "/temp.eml";
+        QVERIFY(QFile::exists(cached));
+        // With no program for .eml files, View says so and where the message is.
+        s.Interaction.ShellWorks = false;
+        w.ActionByCaption("Quick/View")->trigger();
+        QCOMPARE(s.Interaction.ShellOpens.back(), cached);
         QCOMPARE(s.Interaction.Boxes.size(), std::size_t{1});
-        QCOMPARE(
-            s.Interaction.Boxes[0].Text,
-            s.Store.Root.filePath("no such directory/temp.eml").prepend("Cannot create file ") +
-                ".");
+        QCOMPARE(s.Interaction.Boxes[0].Text,
+                 "No program is set up to open .eml files. The message is saved as " +
+                     QDir::toNativeSeparators(cached) + ".");
+        // Neither place writable: the error box names the file.
+        s.Interaction.Cache = s.Store.Root.filePath("temp.eml/cache");
+        s.ClickRow(1);
+        QCOMPARE(s.Interaction.Boxes.size(), std::size_t{2});
+        QCOMPARE(s.Interaction.Boxes[1].Text,
+                 "Cannot create file " + s.Store.Root.filePath("temp.eml/cache/temp.eml") + ".");
+        QVERIFY(s.Idle());
+    }
+
+    void columnsKeepSizesAndDatesWhole_data() {
+        QTest::addColumn<int>("points");
+        QTest::addColumn<int>("width");
+        QTest::newRow("small font, designed width") << 7 << 746;
+        QTest::newRow("usual font, narrow window") << 10 << 420;
+        QTest::newRow("large font, wide window") << 20 << 1600;
+    }
+
+    void columnsKeepSizesAndDatesWhole() {
+        QFETCH(int, points);
+        QFETCH(int, width);
+        Session s;
+        TForm1& w = *s.Window;
+        QFont font = w.ListMail()->font();
+        font.setPointSize(points);
+        w.ListMail()->setFont(font);
+        w.resize(width, 520);
+        s.ClickNode("Inbox");
+        QApplication::processEvents();
+        const QFontMetrics metrics(font);
+        const int margin =
+            2 * (w.ListMail()->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+        QHeaderView* header = w.ListMail()->horizontalHeader();
+        for (const int column : {4, 6}) {
+            const int room = header->sectionSize(column) - margin;
+            for (int row = 0; row < s.Rows(); ++row) {
+                const QString text =
+                    w.ListMailModel()->index(row, column).data(Qt::DisplayRole).toString();
+                QVERIFY2(metrics.horizontalAdvance(text) <= room,
+                         qPrintable(QStringLiteral("column %1 cuts \"%2\"").arg(column).arg(text)));
+            }
+        }
+    }
+
+    void statusBarSaysWhatHappened() {
+        Session s;
+        TForm1& w = *s.Window;
+        s.ClickNode("Inbox");
+        const QString all = QString::number(s.Rows());
+        QCOMPARE(w.StatusCountText(), all + " messages");
+        QCOMPARE(w.StatusNoteText(), QString());
+        w.SetListRowCount(1);
+        QCOMPARE(w.StatusCountText(), "Search: 1 of " + all + " shown");
+
+        // An index that lists nothing over a file holding text: the note says what to do.
+        s.Interaction.NextMailFiles.push_back(Q(s.Store.OtherPath("Damaged.dbx")));
+        w.OpenMailFile();
+        QCOMPARE(w.StatusCountText(), QStringLiteral("0 messages"));
+        QCOMPARE(w.StatusNoteText(),
+                 QStringLiteral("Index damaged: use Recover to look for more messages"));
+        w.RecoverMessages();
+        QCOMPARE(w.StatusNoteText(), QString::number(s.Rows()) + " messages recovered");
+
+        // No program for help.chm: a box names the file and a viewer that opens it.
+        s.Interaction.ShellWorks = false;
+        const std::size_t boxes = s.Interaction.Boxes.size();
+        w.ActionByCaption("Quick/Help")->trigger();
+        QCOMPARE(s.Interaction.Boxes.size(), boxes + 1);
+        const QString help = s.Interaction.Boxes.back().Text;
+        QVERIFY2(help.startsWith("No program is set up to open help.chm.") && help.contains("xchm"),
+                 qPrintable(help));
         QVERIFY(s.Idle());
     }
 

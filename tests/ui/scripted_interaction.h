@@ -42,6 +42,9 @@ class ScriptedInteraction : public UserInteraction {
     std::vector<QString> DirectoryTitles;
     std::deque<QString> NextBatchFiles;
     QString Directory;
+    QString Cache;
+    // Whether the desktop has a program for what the shell is handed.
+    bool ShellWorks = true;
     int UnexpectedChoosers = 0;
     // Runs when a box is shown, to look at the window as the user sees it then.
     std::function<void(const ShownBox&)> OnBox;
@@ -67,12 +70,17 @@ class ScriptedInteraction : public UserInteraction {
         return Next(NextDirectories);
     }
     std::optional<QString> ChooseBatchSourceFile(QWidget*) override { return Next(NextBatchFiles); }
-    void OpenWithShell(QWidget*, const QString& path) override { ShellOpens.push_back(path); }
-    void ShellRequest(QWidget* owner, const QString& verb, const QString& file,
+    bool OpenWithShell(QWidget*, const QString& path) override {
+        ShellOpens.push_back(path);
+        return ShellWorks;
+    }
+    bool ShellRequest(QWidget* owner, const QString& verb, const QString& file,
                       const QString& parameters, ShowCommand show) override {
         ShellRequests.push_back({owner, verb, file, parameters, show});
+        return ShellWorks;
     }
     QString ProgramDirectory() const override { return Directory; }
+    QString CacheDirectory() const override { return Cache; }
 
   private:
     std::optional<QString> Next(std::deque<QString>& answers) {

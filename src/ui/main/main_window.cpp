@@ -5,9 +5,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
 
@@ -73,6 +75,11 @@ TForm1::TForm1(UserInteraction& interaction, StoreLocator locateStoreRoot)
     splitter->setChildrenCollapsible(false);
     splitter->setSizes({kTreeWidth, kWindowWidth - kTreeWidth - splitter->handleWidth()});
     setCentralWidget(splitter);
+
+    StatusCount_ = new QLabel(this);
+    StatusNote_ = new QLabel(this);
+    statusBar()->addWidget(StatusCount_);
+    statusBar()->addWidget(StatusNote_, 1);
 
     connect(ListFolder_, &FolderTreeView::MouseClicked, this, &TForm1::ListFolderClick);
     connect(ListMail_->horizontalHeader(), &QHeaderView::sectionClicked, this,
@@ -179,6 +186,18 @@ void TForm1::FormCreate() {
     }
     ListFolder_->BuildFolderTree(state_.FolderList);
     if (!failure.empty()) ShowErrorBox(failure);
+}
+
+void TForm1::ShowOutcome(const QString& text) {
+    StatusNote_->setText(text);
+}
+
+QString TForm1::StatusCountText() const {
+    return StatusCount_->text();
+}
+
+QString TForm1::StatusNoteText() const {
+    return StatusNote_->text();
 }
 
 void TForm1::FormDestroy() {

@@ -10,6 +10,7 @@
 #include "ui/main/browser_state.h"
 
 class QAction;
+class QLabel;
 class QToolBar;
 
 namespace dorvane::ui {
@@ -74,11 +75,19 @@ class TForm1 : public QMainWindow {
     // caption ("Quick/Extract All").
     QAction* ActionByCaption(const QString& caption) const;
 
+    // The status bar under the list: what the list shows ("20 messages", "Search: 5 of 20
+    // shown") and a note on the last run or on the damage of the loaded file.
+    void ShowOutcome(const QString& text);
+    QString StatusCountText() const;
+    QString StatusNoteText() const;
+
   private:
     void FormCreate();
     void FormDestroy();
     void BuildMenusAndToolBar();
     void ShowMessageListRows(int rows);
+    // Says in the status bar what reading the loaded file warned about, if anything.
+    void ShowFileWarnings(std::size_t listed);
     void DoLoadCurrentFolder();
     void DoOpenMailFile();
     void DoRecoverMessages();
@@ -101,6 +110,8 @@ class TForm1 : public QMainWindow {
     MessageListView* ListMail_ = nullptr;
     MessageListModel* ListMailModel_ = nullptr;
     QToolBar* Quick_ = nullptr;
+    QLabel* StatusCount_ = nullptr;
+    QLabel* StatusNote_ = nullptr;
 };
 
 }  // namespace dorvane::ui

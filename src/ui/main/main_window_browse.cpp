@@ -1,8 +1,12 @@
 // The main window's browsing commands: loading a folder, showing the list, sorting it and
 // opening a mail file by hand.
 
-#include <QHeaderView>
+#include <algorithm>
 
+#include <QHeaderView>
+#include <QLabel>
+
+#include "recovery/recovery_scan.h"
 #include "store/store_paths.h"
 #include "ui/main/command_guard.h"
 #include "ui/main/folder_load.h"
@@ -25,13 +29,50 @@ const char* const kCorruptedFileNotice =
 
 }  // namespace
 
+namespace {
+
+QString MessageCount(std::size_t count) {
+    return QString::number(count) +
+           (count == 1 ? QStringLiteral(" message") : QStringLiteral(" messages"));
+}
+
+}  // namespace
+
 void TForm1::SetListRowCount(int rows) {
     ListMailModel_->SetRowCount(rows);
+    // Only the search narrows the list this way.
+    StatusCount_->setText(QStringLiteral("Search: ") + QString::number(rows) +
+                          QStringLiteral(" of ") + QString::number(state_.MessageList.size()) +
+                          QStringLiteral(" shown"));
 }
 
 void TForm1::ShowMessageListRows(int rows) {
     ListMailModel_->SetRowCount(rows);
+    StatusCount_->setText(MessageCount(static_cast<std::size_t>(rows)));
     ListMail_->viewport()->repaint();
+}
+
+void TForm1::ShowFileWarnings(std::size_t listed) {
+    WarnIfIndexMissesText(reader_, state_.CurrentMailFile, listed);
+    const std::vector<ReadWarning>& warnings = reader_.Warnings;
+    if (warnings.empty()) {
+        StatusNote_->clear();
+    } else if (listed == 0 &&
+               std::any_of(warnings.begin(), warnings.end(), [](const ReadWarning& w) {
+                   return w.Text == "the index lists no messages, but the file holds message text";
+               })) {
+        StatusNote_->setText(
+            QStringLiteral("Index damaged: use Recover to look for more messages"));
+    } else {
+        QString note = QStringLiteral("File damaged: ") + PathQString(warnings.front().Text);
+        if (warnings.size() > 1) {
+            note += QStringLiteral(" (and ") + QString::number(warnings.size() - 1) +
+                    QStringLiteral(" more)");
+        }
+        if (warnings.front().SalvageHelps)
+            note += QStringLiteral("; use Recover to look for more messages");
+        StatusNote_->setText(note);
+    }
 }
 
 void TForm1::ListFolderClick() {
@@ -61,6 +102,9 @@ void TForm1::DoLoadCurrentFolder() {
         // Never a catalogue's records: with no folder list given the reader lists nothing
         // from a catalogue.
         ReadDbxIndex(reader_, state_.CurrentMailFile, nullptr, &state_.MessageList);
+        ShowFileWarnings(state_.MessageList.size());
+    } else {
+        StatusNote_->clear();
     }
     state_.FileJustOpened = false;
     if (!state_.MessageList.empty()) PresentMessageList(guard);

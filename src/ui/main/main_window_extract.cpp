@@ -4,6 +4,7 @@
 #include <optional>
 
 #include <QApplication>
+#include <QDir>
 
 #include "store/store_paths.h"
 #include "ui/main/command_guard.h"
@@ -133,6 +134,9 @@ void TForm1::DoExtractMessages(bool selectedOnly) {
             }
         }
     }
+    ShowOutcome(QString::number(tally.Written) +
+                (tally.Written == 1 ? QStringLiteral(" message") : QStringLiteral(" messages")) +
+                QStringLiteral(" written to ") + QDir::toNativeSeparators(PathQString(*directory)));
     if (tally.WriteFailures > 0) {
         interaction_.ShowNotice(this, PathQString(WriteFailureNotice(tally)));
     }

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 
 #include "platform/platform_error.h"
 #include "ui/main/main_window.h"
@@ -15,7 +16,15 @@
 namespace dorvane::ui {
 
 QString TForm1::TempEmlPath() const {
-    return QDir(interaction_.ProgramDirectory()).filePath(QStringLiteral("temp.eml"));
+    // Beside the program where the user may write there; installed for all users, the
+    // program's directory is not theirs, and the user's cache directory takes its place.
+    const QString program = interaction_.ProgramDirectory();
+    const QString cache = interaction_.CacheDirectory();
+    if (QFileInfo(program).isWritable() || cache.isEmpty()) {
+        return QDir(program).filePath(QStringLiteral("temp.eml"));
+    }
+    QDir().mkpath(cache);
+    return QDir(cache).filePath(QStringLiteral("temp.eml"));
 }
 
 void TForm1::ListMailSelectItem(int row, bool selected) {
@@ -49,7 +58,12 @@ void TForm1::DoListMailSelectItem(int row) {
 
 void TForm1::ViewCurrentMessage() {
     if (ListMail_->SelectedRows().isEmpty()) return;
-    interaction_.OpenWithShell(this, TempEmlPath());
+    const QString path = TempEmlPath();
+    if (!interaction_.OpenWithShell(this, path)) {
+        interaction_.ShowNotice(this, QStringLiteral("No program is set up to open .eml files. "
+                                                     "The message is saved as ") +
+                                          QDir::toNativeSeparators(path) + QStringLiteral("."));
+    }
 }
 
 }  // namespace dorvane::ui

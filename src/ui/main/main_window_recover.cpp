@@ -74,6 +74,8 @@ void TForm1::DoRecoverMessages() {
     if (!CancelRequested) {
         interaction_.ShowNotice(this, QString::number(state_.MessageList.size()) +
                                           QStringLiteral(" messages recovered."));
+        ShowOutcome(QString::number(state_.MessageList.size()) +
+                    QStringLiteral(" messages recovered"));
     }
     PresentMessageList(guard);
 }

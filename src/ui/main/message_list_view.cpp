@@ -2,8 +2,12 @@
 
 #include <algorithm>
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QStyle>
+
+#include "platform/local_time.h"
 
 #include "ui/main/message_rows.h"
 
@@ -12,6 +16,18 @@ namespace dorvane::ui {
 namespace {
 constexpr int kSizeColumnWidth = 35;
 constexpr int kSharedColumns = 5;
+
+// The widest texts the two columns show: sizes up to 99,999,999 bytes, and a date whose
+// every digit is there (digits are of one width in the fonts the desktop uses).
+const QString& WidestSize() {
+    static const QString text = QStringLiteral("99999999");
+    return text;
+}
+const QString& WidestDate() {
+    static const QString text = QString::fromStdString(
+        platform::FormatListDateTime(platform::LocalDateTime{2028, 12, 28, 20, 58, 58, 0}));
+    return text;
+}
 }  // namespace
 
 MessageListView::MessageListView(QWidget* parent) : QTableView(parent) {
@@ -47,9 +63,26 @@ void MessageListView::setModel(QAbstractItemModel* model) {
     QTableView::setModel(model);
     sharing_ = true;
     horizontalHeader()->resizeSection(kPositionColumn, 0);
-    horizontalHeader()->resizeSection(kSizeColumn, kSizeColumnWidth);
     sharing_ = false;
-    ShareWidth();
+    FitSizeColumn();
+}
+
+void MessageListView::FitSizeColumn() {
+    if (model() == nullptr) return;
+    // Resizing Size shares the width again.
+    horizontalHeader()->resizeSection(kSizeColumn,
+                                      std::max(kSizeColumnWidth, NeededWidth(WidestSize())));
+}
+
+int MessageListView::NeededWidth(const QString& sample) const {
+    // The cell's text margins on both sides, as the item delegate draws them, and the grid.
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    return fontMetrics().horizontalAdvance(sample) + 2 * margin + 1;
+}
+
+void MessageListView::changeEvent(QEvent* event) {
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange) FitSizeColumn();
 }
 
 void MessageListView::resizeEvent(QResizeEvent* event) {
@@ -63,9 +96,14 @@ void MessageListView::ShareWidth() {
     sharing_ = true;
     QHeaderView* header = horizontalHeader();
     const int fixed = header->sectionSize(kPositionColumn) + header->sectionSize(kSizeColumn);
-    const int shared = std::max(0, viewport()->width() - fixed) / kSharedColumns;
+    const int room = std::max(0, viewport()->width() - fixed);
+    // Received keeps room for a whole date; the others share what is left, and a window
+    // too narrow for that scrolls rather than cutting the date.
+    const int received = std::max(room / kSharedColumns, NeededWidth(WidestDate()));
+    const int others = std::max(0, room - received) / (kSharedColumns - 1);
+    const int shared = received == room / kSharedColumns ? received : others;
     for (int column = 0; column <= kLastSharedColumn; ++column) {
-        header->resizeSection(column, shared);
+        header->resizeSection(column, column == kLastSharedColumn ? received : shared);
     }
     sharing_ = false;
 }

@@ -6,7 +6,9 @@ namespace dorvane::ui {
 
 // The message list's table: grid lines, whole rows selected, several at once, nothing
 // edited in place and no sort mark; the view never reorders rows by itself. "Position" is
-// 0 wide until dragged wider, "Size" 35 wide, and the other five share the rest.
+// 0 wide until dragged wider, "Size" 35 wide, and the other five share the rest. Where the
+// font needs more, Size and Received are as wide as their texts, so that no size and no
+// date is ever cut short, whatever the font and the window's width.
 class MessageListView : public QTableView {
     Q_OBJECT
   public:
@@ -19,9 +21,13 @@ class MessageListView : public QTableView {
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
+    void FitSizeColumn();
     void ShareWidth();
+    // The width a column needs to show sample whole in this view's font.
+    int NeededWidth(const QString& sample) const;
     bool sharing_ = false;
 };
 

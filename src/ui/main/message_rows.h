@@ -16,6 +16,7 @@ namespace dorvane::ui {
 inline constexpr int kMessageColumnCount = 7;
 inline constexpr int kPositionColumn = static_cast<int>(MessageColumn::Position);
 inline constexpr int kSizeColumn = static_cast<int>(MessageColumn::Size);
+// Received is the last of the columns that share the width.
 inline constexpr int kLastSharedColumn = static_cast<int>(MessageColumn::Received);
 
 inline constexpr std::array<std::string_view, kMessageColumnCount> kMessageColumnCaptions = {

@@ -204,6 +204,7 @@ void TFrmbatch::RunBatch() {
     // failed file would be a failure reported as success.
     std::string notice = BatchNotice(tally);
     if (tally.WriteFailures > 0) notice += "\n" + WriteFailureNotice(tally);
+    form_.ShowOutcome(PathQString(BatchNotice(tally)));
     form_.Interaction().ShowNotice(this, PathQString(notice));
 }
 

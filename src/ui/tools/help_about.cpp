@@ -1,8 +1,11 @@
 #include "ui/tools/help_about.h"
 
+#include <algorithm>
+
 #include <qdrawutil.h>
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFrame>
 #include <QMouseEvent>
 #include <QPainter>
@@ -126,6 +129,58 @@ TAboutBox::TAboutBox(UserInteraction& interaction, QWidget* parent)
     connect(WebLink, &TLinkLabel::Clicked, this, &TAboutBox::WebLinkClick);
     connect(SupportLink, &TLinkLabel::Clicked, this, &TAboutBox::SupportLinkClick);
     connect(OKButton, &QPushButton::clicked, this, &TAboutBox::OKButtonClick);
+    LayOut();
+}
+
+void TAboutBox::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::FontChange && OKButton != nullptr) LayOut();
+}
+
+void TAboutBox::LayOut() {
+    constexpr int kMargin = 8;
+    constexpr int kGap = 6;
+    for (QLabel* label :
+         {ProductName, Version, LegalNotice, WebSiteLabel, static_cast<QLabel*>(WebLink),
+          TechSupportLabel, static_cast<QLabel*>(SupportLink)}) {
+        label->adjustSize();
+    }
+    ProductName->move(88, 16);
+    Version->move(88, std::max(40, ProductName->geometry().bottom() + kGap));
+    // The notice wraps rather than running past the panel's edge.
+    const int noticeWidth = 305 - 2 * kMargin;
+    LegalNotice->setWordWrap(LegalNotice->fontMetrics().horizontalAdvance(LegalNotice->text()) >
+                             noticeWidth);
+    if (LegalNotice->wordWrap()) {
+        LegalNotice->resize(noticeWidth, LegalNotice->heightForWidth(noticeWidth));
+    } else {
+        LegalNotice->adjustSize();
+    }
+    LegalNotice->move(kMargin, std::max(128, Version->geometry().bottom() + kGap));
+    // Both links start where the longer caption ends, never on it.
+    const int linkLeft =
+        std::max(80, std::max(WebSiteLabel->width(), TechSupportLabel->width()) + kMargin + kGap);
+    const int webTop = std::max(152, LegalNotice->geometry().bottom() + kGap);
+    WebSiteLabel->move(kMargin, webTop);
+    WebLink->move(linkLeft, webTop);
+    const int supportTop = std::max(
+        176, std::max(WebSiteLabel->geometry().bottom(), WebLink->geometry().bottom()) + kGap);
+    TechSupportLabel->move(kMargin, supportTop);
+    SupportLink->move(linkLeft, supportTop);
+
+    int right = 0;
+    int bottom = 0;
+    for (QWidget* child : Panel->findChildren<QWidget*>()) {
+        right = std::max(right, child->geometry().right());
+        bottom = std::max(bottom, child->geometry().bottom());
+    }
+    const int panelWidth = std::max(305, right + kMargin);
+    const int panelHeight = std::max(209, bottom + kMargin);
+    Panel->setGeometry(8, 8, panelWidth, panelHeight);
+    const int width = std::max(kClientWidth, panelWidth + 15);
+    OKButton->setGeometry((width - 75) / 2 + (width == kClientWidth ? -11 : 0),
+                          Panel->geometry().bottom() + 4, 75, 25);
+    setFixedSize(width, std::max(kClientHeight, OKButton->geometry().bottom() + 5));
 }
 
 void TAboutBox::WebLinkClick() {
@@ -133,8 +188,12 @@ void TAboutBox::WebLinkClick() {
 }
 
 void TAboutBox::SupportLinkClick() {
-    interaction_.ShellRequest(this, QString(), QStringLiteral("mailto:") + kSupportAddress,
-                              QString(), UserInteraction::ShowCommand::Hide);
+    if (!interaction_.ShellRequest(this, QString(), QStringLiteral("mailto:") + kSupportAddress,
+                                   QString(), UserInteraction::ShowCommand::Hide)) {
+        interaction_.ShowNotice(
+            this, QStringLiteral("No program is set up to send mail. Write to ") + kSupportAddress +
+                      QStringLiteral("."));
+    }
 }
 
 void TAboutBox::OKButtonClick() {
@@ -162,13 +221,22 @@ TAboutBox* AboutBox() {
 void ShowHelp(TForm1& form) {
     QString path = QDir::toNativeSeparators(form.Interaction().ProgramDirectory());
     if (!path.endsWith(QDir::separator())) path += QDir::separator();
-    form.Interaction().ShellRequest(&form, QStringLiteral("open"), path + kHelpFileName, QString(),
-                                    UserInteraction::ShowCommand::Show);
+    if (!form.Interaction().ShellRequest(&form, QStringLiteral("open"), path + kHelpFileName,
+                                         QString(), UserInteraction::ShowCommand::Show)) {
+        form.Interaction().ShowNotice(
+            &form, QStringLiteral("No program is set up to open help.chm. The help is the file ") +
+                       path + kHelpFileName +
+                       QStringLiteral("; a CHM viewer such as xchm opens it."));
+    }
 }
 
 void ShowWebPage(QWidget* owner, UserInteraction& interaction) {
-    interaction.ShellRequest(owner, QStringLiteral("open"), QStringLiteral("IEXPLORE.EXE"),
-                             kWebAddress, UserInteraction::ShowCommand::ShowNormal);
+    if (!interaction.ShellRequest(owner, QStringLiteral("open"), QStringLiteral("IEXPLORE.EXE"),
+                                  kWebAddress, UserInteraction::ShowCommand::ShowNormal)) {
+        interaction.ShowNotice(owner, QStringLiteral("No program is set up to open web pages. "
+                                                     "The address is ") +
+                                          kWebAddress + QStringLiteral("."));
+    }
 }
 
 void ShowAbout(TForm1& form) {

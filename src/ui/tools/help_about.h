@@ -47,18 +47,24 @@ class TAboutBox : public QDialog {
     // The box's links ask the shell through interaction, on the box's behalf.
     TAboutBox(UserInteraction& interaction, QWidget* parent);
 
-    QFrame* Panel;
-    QLabel* ProgramIcon;
-    QLabel* ProductName;
-    QLabel* Version;
-    QLabel* LegalNotice;
-    QLabel* WebSiteLabel;
-    TLinkLabel* WebLink;
-    QLabel* TechSupportLabel;
-    TLinkLabel* SupportLink;
-    QPushButton* OKButton;
+    QFrame* Panel = nullptr;
+    QLabel* ProgramIcon = nullptr;
+    QLabel* ProductName = nullptr;
+    QLabel* Version = nullptr;
+    QLabel* LegalNotice = nullptr;
+    QLabel* WebSiteLabel = nullptr;
+    TLinkLabel* WebLink = nullptr;
+    QLabel* TechSupportLabel = nullptr;
+    TLinkLabel* SupportLink = nullptr;
+    QPushButton* OKButton = nullptr;
+
+  protected:
+    void changeEvent(QEvent* event) override;
 
   private:
+    // Places the texts at their designed positions where the font lets them fit there, and
+    // moves them apart and grows the box where it does not, so that no text is cut.
+    void LayOut();
     void WebLinkClick();
     void SupportLinkClick();
     void OKButtonClick();

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QStandardPaths>
 #include <QUrl>
 #include <QWidget>
 
@@ -89,14 +90,14 @@ std::optional<QString> DesktopInteraction::ChooseBatchSourceFile(QWidget* owner)
     return ChooseExistingFile(owner, QStringLiteral("DBX files (*.DBX) (*.[dD][bB][xX])"));
 }
 
-void DesktopInteraction::OpenWithShell(QWidget*, const QString& path) {
+bool DesktopInteraction::OpenWithShell(QWidget*, const QString& path) {
     // On Windows this is the shell's "open" verb; elsewhere the desktop's opener for the
-    // file's type. Both return at once, and a missing opener is nobody's business here.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    // file's type. Both return at once, saying whether anything could be started.
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 #ifdef _WIN32
-void DesktopInteraction::ShellRequest(QWidget* owner, const QString& verb, const QString& file,
+bool DesktopInteraction::ShellRequest(QWidget* owner, const QString& verb, const QString& file,
                                       const QString& parameters, ShowCommand show) {
     int showCommand = SW_SHOW;
     switch (show) {
@@ -115,11 +116,14 @@ void DesktopInteraction::ShellRequest(QWidget* owner, const QString& verb, const
     const std::wstring fileText = file.toStdWString();
     const std::wstring parameterText = parameters.toStdWString();
     // A null verb is the shell's default verb for the file, not the verb "".
-    ShellExecuteW(window, verb.isEmpty() ? nullptr : verbText.c_str(), fileText.c_str(),
-                  parameters.isEmpty() ? nullptr : parameterText.c_str(), nullptr, showCommand);
+    const HINSTANCE result =
+        ShellExecuteW(window, verb.isEmpty() ? nullptr : verbText.c_str(), fileText.c_str(),
+                      parameters.isEmpty() ? nullptr : parameterText.c_str(), nullptr, showCommand);
+    // ShellExecute reports success as a value above 32, for compatibility's sake.
+    return reinterpret_cast<INT_PTR>(result) > 32;
 }
 #else
-void DesktopInteraction::ShellRequest(QWidget*, const QString&, const QString& file,
+bool DesktopInteraction::ShellRequest(QWidget*, const QString&, const QString& file,
                                       const QString& parameters, ShowCommand) {
     // No shell verbs and no IEXPLORE.EXE here: the desktop's opener shows what the request
     // is about. A browser program named with an address gets the address; an address with
@@ -127,21 +131,21 @@ void DesktopInteraction::ShellRequest(QWidget*, const QString&, const QString& f
     // file. Show commands have no counterpart; the opener decides.
     const QString program = file.section(QLatin1Char('\\'), -1).section(QLatin1Char('/'), -1);
     if (program.compare(QStringLiteral("IEXPLORE.EXE"), Qt::CaseInsensitive) == 0) {
-        if (!parameters.isEmpty()) QDesktopServices::openUrl(QUrl(parameters));
-        return;
+        return parameters.isEmpty() || QDesktopServices::openUrl(QUrl(parameters));
     }
     const QUrl address(file);
     // A one-letter scheme is a Windows drive ("C:"), not an address.
-    if (address.scheme().size() > 1) {
-        QDesktopServices::openUrl(address);
-        return;
-    }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+    if (address.scheme().size() > 1) return QDesktopServices::openUrl(address);
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
 }
 #endif
 
 QString DesktopInteraction::ProgramDirectory() const {
     return QCoreApplication::applicationDirPath();
+}
+
+QString DesktopInteraction::CacheDirectory() const {
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
 }
 
 }  // namespace dorvane::ui

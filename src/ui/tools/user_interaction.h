@@ -31,15 +31,19 @@ class UserInteraction {
     virtual std::optional<QString> ChooseDirectory(QWidget* owner, const QString& title) = 0;
     // Batch Mode's file-open dialog (filter "DBX files (*.DBX)|*.dbx"); nothing on cancel.
     virtual std::optional<QString> ChooseBatchSourceFile(QWidget* owner) = 0;
-    // Hands a file to the desktop's opener for its type; neither waits nor reports.
-    virtual void OpenWithShell(QWidget* owner, const QString& path) = 0;
+    // Hands a file to the desktop's opener for its type without waiting; false when no
+    // program could be started for it, so the caller can say so.
+    virtual bool OpenWithShell(QWidget* owner, const QString& path) = 0;
     // Asks the shell to perform verb (empty: the file's default verb) on file, with
-    // parameters and no working directory, on behalf of owner. Its outcome is ignored: the
-    // shell shows its own message when it fails. Named apart from the Windows macro.
-    virtual void ShellRequest(QWidget* owner, const QString& verb, const QString& file,
+    // parameters and no working directory, on behalf of owner; false when the shell or the
+    // desktop could not start anything for it. Named apart from the Windows macro.
+    virtual bool ShellRequest(QWidget* owner, const QString& verb, const QString& file,
                               const QString& parameters, ShowCommand show) = 0;
-    // Where the running program lies; temp.eml is written here.
+    // Where the running program lies; temp.eml is written here when the user may write there.
     virtual QString ProgramDirectory() const = 0;
+    // The user's cache directory: temp.eml's place when the program's directory is not
+    // writable (installed for all users).
+    virtual QString CacheDirectory() const = 0;
 };
 
 // The real thing: Qt's message boxes and file dialogs, the desktop's opener.
@@ -50,10 +54,11 @@ class DesktopInteraction : public UserInteraction {
     std::optional<QString> ChooseMailFile(QWidget* owner) override;
     std::optional<QString> ChooseDirectory(QWidget* owner, const QString& title) override;
     std::optional<QString> ChooseBatchSourceFile(QWidget* owner) override;
-    void OpenWithShell(QWidget* owner, const QString& path) override;
-    void ShellRequest(QWidget* owner, const QString& verb, const QString& file,
+    bool OpenWithShell(QWidget* owner, const QString& path) override;
+    bool ShellRequest(QWidget* owner, const QString& verb, const QString& file,
                       const QString& parameters, ShowCommand show) override;
     QString ProgramDirectory() const override;
+    QString CacheDirectory() const override;
 };
 
 // The file-open dialog's one filter: shown as "DBX and DBT files(*.dbx,*.dbt)", matching
