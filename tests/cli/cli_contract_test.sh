@@ -14,8 +14,8 @@ check() {  # check NAME CONDITION...
         echo "FAIL $name"; failures=$((failures + 1))
     fi
 }
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+source "$(dirname "$0")/../test_helpers.sh"
+make_temp_dir tmp cli-contract
 
 "$cli" list "$store/folders.dbx" > "$tmp/folders.txt"; status=$?
 check "list catalogue exits 0" test $status -eq 0
