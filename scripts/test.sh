@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test suite; fails when any test fails.
+#   0. the include lines of src/ against the layering (scripts/check-includes.sh);
 #   1. the fuzz targets, each for a bounded time from its corpus (clang, libFuzzer);
 #   2. the Windows build under Wine: its test suite and the Windows checks;
 #   3. the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer;
@@ -31,6 +32,9 @@ before=$(traces)
 left_behind() { comm -13 <(printf '%s\n' "$before") <(traces); }
 
 stage() { echo; echo "== $* ($(date +%T))"; }
+
+stage "Layering of the includes"
+bash scripts/check-includes.sh
 
 stage "Fuzz targets"
 bash scripts/fuzz.sh "${DORVANE_FUZZ_SECONDS:-30}"

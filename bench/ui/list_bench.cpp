@@ -3,8 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "listing/message_rows.h"
 #include "synthetic_folder.h"
-#include "ui/main/message_rows.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ void SortFolder(benchmark::State& state, MessageColumn column) {
         state.PauseTiming();
         dorvane::MessageList list = folder;  // the reader's order every time
         state.ResumeTiming();
-        dorvane::ui::SortMessageList(list, static_cast<int>(column), descending);
+        dorvane::SortMessages(list, column, descending);
         benchmark::DoNotOptimize(list.data());
         descending = !descending;
     }
@@ -42,8 +42,8 @@ void BM_ScreenOfRowTexts(benchmark::State& state) {
     std::size_t first = 0;
     for (auto _ : state) {
         for (std::size_t row = first; row < first + 40; ++row) {
-            for (int column = 0; column < dorvane::ui::kMessageColumnCount; ++column) {
-                benchmark::DoNotOptimize(dorvane::ui::MessageRowText(*folder[row], column));
+            for (int column = 0; column < dorvane::kMessageColumnCount; ++column) {
+                benchmark::DoNotOptimize(dorvane::MessageRowText(*folder[row], column));
             }
         }
         first = (first + 40) % (folder.size() - 40);
@@ -57,18 +57,5 @@ BENCHMARK(BM_SortBySize)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScreenOfRowTexts)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-// The plain comparison sort the command line uses, for comparison.
-void BM_CompareSortBySubject(benchmark::State& state) {
-    const dorvane::MessageList folder = dorvane::bench::SyntheticFolder(100000);
-    for (auto _ : state) {
-        state.PauseTiming();
-        dorvane::MessageList list = folder;
-        state.ResumeTiming();
-        dorvane::SortMessages(list, MessageColumn::Subject, true);
-        benchmark::DoNotOptimize(list.data());
-    }
-}
-BENCHMARK(BM_CompareSortBySubject)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -5,7 +5,7 @@
 
 #include "cli/commands.h"
 #include "cli/diagnostics.h"
-#include "ui/tools/store_export.h"
+#include "export/store_export.h"
 
 namespace dorvane::cli {
 

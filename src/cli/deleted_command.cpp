@@ -4,8 +4,8 @@
 
 #include "cli/commands.h"
 #include "cli/diagnostics.h"
+#include "cli/record_format.h"
 #include "recovery/deleted_messages.h"
-#include "store/record_format.h"
 
 namespace dorvane::cli {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "export/store_export.h"
 #include "store/uoexpress.h"
-#include "ui/tools/store_export.h"
 
 namespace dorvane::cli {
 

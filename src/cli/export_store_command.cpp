@@ -5,9 +5,9 @@
 
 #include "cli/commands.h"
 #include "cli/diagnostics.h"
+#include "export/store_export.h"
 #include "platform/platform_error.h"
 #include "store/uoexpress.h"
-#include "ui/tools/store_export.h"
 
 namespace dorvane::cli {
 

@@ -8,11 +8,11 @@
 
 #include "cli/commands.h"
 #include "cli/diagnostics.h"
+#include "export/store_export.h"
 #include "platform/platform_error.h"
 #include "recovery/deleted_messages.h"
 #include "recovery/recovery_scan.h"
 #include "store/store_paths.h"
-#include "ui/tools/store_export.h"
 
 namespace dorvane::cli {
 

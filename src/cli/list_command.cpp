@@ -7,11 +7,11 @@
 
 #include "cli/commands.h"
 #include "cli/diagnostics.h"
+#include "cli/record_format.h"
+#include "listing/message_search.h"
+#include "listing/message_sort.h"
 #include "recovery/recovery_scan.h"
-#include "store/record_format.h"
 #include "store/uoexpress.h"
-#include "ui/tools/message_search.h"
-#include "ui/tools/message_sort.h"
 
 namespace dorvane::cli {
 

@@ -7,8 +7,8 @@
 #include "cli/commands.h"
 #include "cli/diagnostics.h"
 #include "cli/output.h"
+#include "export/store_export.h"
 #include "platform/platform_error.h"
-#include "ui/tools/store_export.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/record_format.h"
 #include "recovery/recovery_scan.h"
-#include "store/record_format.h"
 
 namespace dorvane::cli {
 

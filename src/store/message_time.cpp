@@ -36,4 +36,8 @@ LocalDateTime MessageTimeToDateTime(FileTime time) {
     return platform::LocalNow();
 }
 
+std::string ReceivedText(const Toe5_MessageInfo& message) {
+    return platform::FormatListDateTime(MessageTimeToDateTime(message.ReceivedTime));
+}
+
 }  // namespace dorvane

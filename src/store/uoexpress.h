@@ -143,6 +143,9 @@ void ReadItemCount(ReaderState& reader);
 LocalDateTime MessageTimeToDateTime(FileTime time);
 // The same, with "now" given by the caller, so one sort or search can use one "now".
 LocalDateTime MessageTimeToDateTime(FileTime time, const LocalDateTime& now);
+// The text of the message list's "Received" column: the received time as the locale's
+// short date and long time ("now" where MessageTimeToDateTime gives it).
+std::string ReceivedText(const Toe5_MessageInfo& message);
 // The local time of a stored time, or nothing where MessageTimeToDateTime gives "now".
 std::optional<LocalDateTime> StoredTimeToLocal(FileTime time);
 

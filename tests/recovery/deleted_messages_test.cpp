@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "../core/temp_dir.h"
+#include "../temp_dir.h"
 #include "mail_store_builder.h"
 #include "recovery/deleted_messages.h"
 

@@ -8,7 +8,7 @@
 #include <span>
 #include <sstream>
 
-#include "../core/temp_dir.h"
+#include "../temp_dir.h"
 #include "dbx_writer.h"
 #include "largest_allocation.h"
 #include "literal_scan.h"

@@ -16,9 +16,9 @@
 
 #include "scripted_interaction.h"
 #include "store/store_paths.h"
+#include "ui/dialogs/batch_window.h"
+#include "ui/dialogs/progress_dialog.h"
 #include "ui/main/main_window.h"
-#include "ui/tools/batch_window.h"
-#include "ui/tools/progress_dialog.h"
 #include "window_fixtures.h"
 
 using namespace dorvane;

@@ -11,8 +11,8 @@
 #include <QtTest>
 
 #include "scripted_interaction.h"
+#include "ui/dialogs/help_about.h"
 #include "ui/main/main_window.h"
-#include "ui/tools/help_about.h"
 #include "window_fixtures.h"
 
 using namespace dorvane::ui;

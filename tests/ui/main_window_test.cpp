@@ -28,14 +28,14 @@
 #include "scripted_interaction.h"
 #include "store/store_location.h"
 #include "store/store_paths.h"
+#include "ui/dialogs/batch_window.h"
+#include "ui/dialogs/help_about.h"
+#include "ui/dialogs/progress_dialog.h"
 #include "ui/main/folder_tree_view.h"
 #include "ui/main/form_scaler.h"
 #include "ui/main/main_window.h"
 #include "ui/main/message_list_model.h"
 #include "ui/main/message_list_view.h"
-#include "ui/tools/batch_window.h"
-#include "ui/tools/help_about.h"
-#include "ui/tools/progress_dialog.h"
 #include "window_fixtures.h"
 
 using namespace dorvane;

@@ -10,7 +10,7 @@
 
 #include <QString>
 
-#include "ui/tools/user_interaction.h"
+#include "ui/dialogs/user_interaction.h"
 
 namespace dorvane::ui::test {
 

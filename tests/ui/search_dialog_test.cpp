@@ -11,11 +11,11 @@
 
 #include "platform/local_time.h"
 #include "scripted_interaction.h"
+#include "ui/dialogs/progress_dialog.h"
+#include "ui/dialogs/search_dialog.h"
 #include "ui/main/main_window.h"
 #include "ui/main/message_list_model.h"
 #include "ui/main/message_list_view.h"
-#include "ui/tools/progress_dialog.h"
-#include "ui/tools/search_dialog.h"
 #include "window_fixtures.h"
 
 using namespace dorvane;

@@ -9,7 +9,7 @@
 #include <QStyledItemDelegate>
 
 #include "store/folder_tree.h"
-#include "ui/main/shown_text.h"
+#include "ui/dialogs/shown_text.h"
 
 namespace dorvane::ui {
 

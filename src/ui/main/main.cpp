@@ -5,9 +5,9 @@
 
 #include <QApplication>
 
+#include "ui/dialogs/progress_dialog.h"
+#include "ui/dialogs/user_interaction.h"
 #include "ui/main/main_window.h"
-#include "ui/tools/progress_dialog.h"
-#include "ui/tools/user_interaction.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);

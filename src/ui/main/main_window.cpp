@@ -16,16 +16,16 @@
 #include "platform/platform_error.h"
 #include "store/store_location.h"
 #include "store/store_paths.h"
-#include "ui/main/error_box_text.h"
+#include "ui/dialogs/batch_window.h"
+#include "ui/dialogs/error_box_text.h"
+#include "ui/dialogs/help_about.h"
+#include "ui/dialogs/search_dialog.h"
+#include "ui/dialogs/shown_text.h"
+#include "ui/dialogs/user_interaction.h"
 #include "ui/main/folder_tree_view.h"
 #include "ui/main/form_scaler.h"
 #include "ui/main/message_list_model.h"
 #include "ui/main/message_list_view.h"
-#include "ui/main/shown_text.h"
-#include "ui/tools/batch_window.h"
-#include "ui/tools/help_about.h"
-#include "ui/tools/search_dialog.h"
-#include "ui/tools/user_interaction.h"
 
 namespace dorvane::ui {
 

@@ -7,6 +7,7 @@
 
 #include <QMainWindow>
 
+#include "ui/dialogs/dialog_host.h"
 #include "ui/main/browser_state.h"
 
 class QAction;
@@ -24,7 +25,7 @@ class UserInteraction;
 // The main window: the folder tree on the left, the message list on the right, the menus
 // and the "Quick" toolbar; the owner of the browsing state and the starting point of every
 // command.
-class TForm1 : public QMainWindow {
+class TForm1 : public QMainWindow, public DialogHost {
     Q_OBJECT
   public:
     // Where the store lies; the registry lookup unless a test says otherwise.
@@ -42,10 +43,10 @@ class TForm1 : public QMainWindow {
     const std::string& RichEdit1() const { return RichEdit1_; }
     std::string& RichEdit1() { return RichEdit1_; }
     ReaderState& Reader() { return reader_; }
-    UserInteraction& Interaction() { return interaction_; }
+    UserInteraction& Interaction() override { return interaction_; }
 
     // Runs one command: an error it does not handle ends it and shows in the error box.
-    void RunCommand(const std::function<void()>& command);
+    void RunCommand(const std::function<void()>& command) override;
     // The application's error box for an error's text.
     void ShowErrorBox(const std::string& errorText);
 
@@ -70,6 +71,12 @@ class TForm1 : public QMainWindow {
     // The number of rows the list shows; the search narrows the list through it.
     void SetListRowCount(int rows);
 
+    // What the dialogs see of the window.
+    QWidget* HostWindow() override { return this; }
+    const std::string& ShownMailFile() const override { return state_.CurrentMailFile; }
+    int ShownRowCount() const override;
+    void NarrowList(const SearchCriteria& criteria) override;
+
     // The menu items and toolbar buttons that other windows hang their commands on: a menu
     // item by its caption ("Extract all mail"), a toolbar button by "Quick/" and its
     // caption ("Quick/Extract All").
@@ -77,7 +84,7 @@ class TForm1 : public QMainWindow {
 
     // The status bar under the list: what the list shows ("20 messages", "Search: 5 of 20
     // shown") and a note on the last run or on the damage of the loaded file.
-    void ShowOutcome(const QString& text);
+    void ShowOutcome(const QString& text) override;
     QString StatusCountText() const;
     QString StatusNoteText() const;
 
@@ -112,6 +119,8 @@ class TForm1 : public QMainWindow {
     QToolBar* Quick_ = nullptr;
     QLabel* StatusCount_ = nullptr;
     QLabel* StatusNote_ = nullptr;
+    // The rows the list showed before a search narrowed it.
+    int listedRows_ = 0;
 };
 
 }  // namespace dorvane::ui

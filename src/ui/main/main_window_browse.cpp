@@ -6,18 +6,18 @@
 #include <QHeaderView>
 #include <QLabel>
 
+#include "listing/folder_load.h"
+#include "listing/message_rows.h"
 #include "recovery/recovery_scan.h"
 #include "store/store_paths.h"
-#include "ui/main/command_guard.h"
-#include "ui/main/folder_load.h"
+#include "ui/dialogs/command_guard.h"
+#include "ui/dialogs/progress_dialog.h"
+#include "ui/dialogs/shown_text.h"
+#include "ui/dialogs/user_interaction.h"
 #include "ui/main/folder_tree_view.h"
 #include "ui/main/main_window.h"
 #include "ui/main/message_list_model.h"
 #include "ui/main/message_list_view.h"
-#include "ui/main/message_rows.h"
-#include "ui/main/shown_text.h"
-#include "ui/tools/progress_dialog.h"
-#include "ui/tools/user_interaction.h"
 
 namespace dorvane::ui {
 
@@ -42,12 +42,26 @@ void TForm1::SetListRowCount(int rows) {
     ListMailModel_->SetRowCount(rows);
     // Only the search narrows the list this way.
     StatusCount_->setText(QStringLiteral("Search: ") + QString::number(rows) +
-                          QStringLiteral(" of ") + QString::number(state_.MessageList.size()) +
+                          QStringLiteral(" of ") + QString::number(listedRows_) +
                           QStringLiteral(" shown"));
+}
+
+int TForm1::ShownRowCount() const {
+    return ListMailModel_->rowCount();
+}
+
+void TForm1::NarrowList(const SearchCriteria& criteria) {
+    MessageList& list = state_.MessageList;
+    if (list.empty()) return;
+    RichEdit1_.clear();
+    SetListRowCount(0);
+    ApplySearch(list, criteria);
+    SetListRowCount(static_cast<int>(list.size()));
 }
 
 void TForm1::ShowMessageListRows(int rows) {
     ListMailModel_->SetRowCount(rows);
+    listedRows_ = rows;
     StatusCount_->setText(MessageCount(static_cast<std::size_t>(rows)));
     ListMail_->viewport()->repaint();
 }
@@ -135,7 +149,8 @@ void TForm1::PresentMessageList(CommandGuard& guard) {
 void TForm1::ListMailColumnClick(int column) {
     RunCommand([this, column] {
         state_.SortColumn = column;
-        SortMessageList(state_.MessageList, state_.SortColumn, state_.SortDescending);
+        SortMessages(state_.MessageList, static_cast<MessageColumn>(state_.SortColumn),
+                     state_.SortDescending);
         state_.SortDescending = !state_.SortDescending;
         ListMailModel_->RefreshRows();
     });

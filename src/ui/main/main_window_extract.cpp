@@ -6,18 +6,18 @@
 #include <QApplication>
 #include <QDir>
 
+#include "export/export_naming.h"
+#include "export/message_export.h"
+#include "export/store_export.h"
+#include "listing/message_rows.h"
 #include "store/store_paths.h"
-#include "ui/main/command_guard.h"
+#include "ui/dialogs/command_guard.h"
+#include "ui/dialogs/progress_dialog.h"
+#include "ui/dialogs/shown_text.h"
+#include "ui/dialogs/user_interaction.h"
 #include "ui/main/main_window.h"
 #include "ui/main/message_list_model.h"
 #include "ui/main/message_list_view.h"
-#include "ui/main/message_rows.h"
-#include "ui/main/shown_text.h"
-#include "ui/tools/export_naming.h"
-#include "ui/tools/message_export.h"
-#include "ui/tools/progress_dialog.h"
-#include "ui/tools/store_export.h"
-#include "ui/tools/user_interaction.h"
 
 namespace dorvane::ui {
 

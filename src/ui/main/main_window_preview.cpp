@@ -5,13 +5,13 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "export/message_export.h"
 #include "platform/platform_error.h"
+#include "ui/dialogs/shown_text.h"
+#include "ui/dialogs/user_interaction.h"
 #include "ui/main/main_window.h"
 #include "ui/main/message_list_model.h"
 #include "ui/main/message_list_view.h"
-#include "ui/main/shown_text.h"
-#include "ui/tools/message_export.h"
-#include "ui/tools/user_interaction.h"
 
 namespace dorvane::ui {
 

@@ -4,12 +4,12 @@
 #include <QApplication>
 
 #include "recovery/recovery_scan.h"
-#include "ui/main/command_guard.h"
+#include "ui/dialogs/command_guard.h"
+#include "ui/dialogs/progress_dialog.h"
+#include "ui/dialogs/shown_text.h"
+#include "ui/dialogs/user_interaction.h"
 #include "ui/main/main_window.h"
 #include "ui/main/message_list_model.h"
-#include "ui/main/shown_text.h"
-#include "ui/tools/progress_dialog.h"
-#include "ui/tools/user_interaction.h"
 
 namespace dorvane::ui {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <climits>
 
-#include "ui/main/message_rows.h"
-#include "ui/main/shown_text.h"
+#include "listing/message_rows.h"
+#include "ui/dialogs/shown_text.h"
 
 namespace dorvane::ui {
 

@@ -9,7 +9,7 @@
 
 #include "platform/local_time.h"
 
-#include "ui/main/message_rows.h"
+#include "listing/message_rows.h"
 
 namespace dorvane::ui {
 

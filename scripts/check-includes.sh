@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Checks the #include lines of src/ against the layering, one direction only:
+#   platform <- store <- recovery <- {listing, export} <- {cli, ui/dialogs <- ui/main}
+# Each folder may include its own headers and those of the folders below it; nothing below
+# src/ui/ includes Qt; store, recovery, listing and export include the standard library
+# only (no system or third-party headers: those are the platform layer's business).
+# Prints each include that breaks the rule and fails when there is any.
+set -euo pipefail
+cd "$(dirname "$0")/../src"
+
+# The project folders each folder may include from.
+declare -A allowed=(
+    [platform]="platform"
+    [store]="platform store"
+    [recovery]="platform store recovery"
+    [listing]="platform store recovery listing"
+    [export]="platform store recovery export"
+    [cli]="platform store recovery listing export cli"
+    [ui/dialogs]="platform store recovery listing export ui/dialogs"
+    [ui/main]="platform store recovery listing export ui/dialogs ui/main"
+)
+standard_only="store recovery listing export"
+
+status=0
+for folder in "${!allowed[@]}"; do
+    [ -d "$folder" ] || continue
+    while IFS=: read -r file line text; do
+        target=$(sed -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*//' <<< "$text")
+        case $target in
+            \"*)
+                header=${target#\"}
+                header=${header%%\"*}
+                ok=false
+                for from in ${allowed[$folder]}; do
+                    # A folder's own headers, or those of a folder it may use.
+                    [[ $header == "$from"/* ]] && ok=true
+                done
+                ;;
+            \<*)
+                header=${target#<}
+                header=${header%%>*}
+                ok=true
+                if [[ " $standard_only " == *" $folder "* && $header == *[./]* ]]; then
+                    ok=false
+                fi
+                if [[ $folder != ui/* && $header =~ ^[Qq] ]]; then ok=false; fi
+                ;;
+            *) ok=true ;;
+        esac
+        if ! $ok; then
+            echo "src/$file:$line: $folder may not include $target"
+            status=1
+        fi
+    done < <(grep -rn --include='*.h' --include='*.cpp' -E '^[[:space:]]*#[[:space:]]*include' "$folder")
+done
+if [ $status -eq 0 ]; then echo "includes follow the layering"; fi
+exit $status
