@@ -64,6 +64,7 @@ class IndexWalk {
         if (node <= 0) return false;
         if (!reader_.VisitedNodes.contains(node)) return true;
         // A tree reaches each node once; a second link is damage, and would loop.
+        if (!FirstWarningAt(reader_, DamageSite::NodeLinkedAgain, node)) return false;
         AddWarning(reader_,
                    "index node at offset " + std::to_string(node) +
                        " is linked more than once; walked once",
@@ -79,6 +80,7 @@ class IndexWalk {
 std::optional<NodeFrame> IndexWalk::Enter(std::int32_t node) {
     const auto header = file_.Bytes(node, kNodeHeaderSize);
     if (header.size() < kNodeHeaderSize || LoadI32(header.data()) != node) {
+        if (!FirstWarningAt(reader_, DamageSite::Node, node)) return std::nullopt;
         AddWarning(reader_,
                    "index node at offset " + std::to_string(node) +
                        (header.size() < kNodeHeaderSize ? " lies past the end of the file; skipped"
@@ -93,7 +95,7 @@ std::optional<NodeFrame> IndexWalk::Enter(std::int32_t node) {
     const std::uint64_t stored = LoadU32(header.data() + 0x10) >> 8;
     const auto count =
         static_cast<std::uint32_t>(std::min<std::uint64_t>(stored, room / kEntrySize));
-    if (count < stored) {
+    if (count < stored && FirstWarningAt(reader_, DamageSite::NodeCount, node)) {
         AddWarning(reader_,
                    "index node at offset " + std::to_string(node) + " lists " +
                        std::to_string(stored) + " entries, but the file has room for " +
@@ -161,6 +163,7 @@ constexpr const char* RecordKind(const Toe5_FolderInfo*) {
 template <typename Record>
 void NoteUntakenRecord(ReaderState& reader, FileWindow& file, std::int32_t offset) {
     constexpr std::size_t kRecordHeaderSize = 12;
+    if (!FirstWarningAt(reader, DamageSite::Record, offset)) return;
     const auto header = file.Bytes(offset, kRecordHeaderSize);
     const char* reason = nullptr;
     if (header.size() < kRecordHeaderSize) {
@@ -380,7 +383,7 @@ class StreamSink final : public EntrySink {
 // use(file, walk): walk(sink) walks the index, handing each entry's record offset to sink.
 template <typename Use>
 void WalkIndex(ReaderState& reader, const std::string& path, bool catalogue, Use use) {
-    reader.Warnings.clear();
+    ClearWarnings(reader);
     OpenFileSlot slot(reader, path, platform::ShareMode::ReadWrite);
     // Whole-file checks the walk does not need but a user does: a file that is no DBX file
     // or that ends before the header's fields otherwise reads as an empty folder.
@@ -430,6 +433,7 @@ void WalkIntoList(ReaderState& reader, const std::string& path, bool catalogue,
             // walk meets it, it costs memory only for the entries that name a record. The
             // second walk meets the same damage again.
             reader.Warnings.resize(warnedBefore);
+            reader.WarnedPlaces.clear();
             InlineListSink<Record> sink(reader, file, list);
             walk(sink);
         }
@@ -446,6 +450,16 @@ void WalkIntoStream(ReaderState& reader, const std::string& path, bool catalogue
 }
 
 }  // namespace
+
+bool FirstWarningAt(ReaderState& reader, DamageSite site, std::int64_t offset) {
+    if (reader.Warnings.size() >= kMostWarnings) return false;
+    return reader.WarnedPlaces.insert(offset * 4 + static_cast<std::int64_t>(site)).second;
+}
+
+void ClearWarnings(ReaderState& reader) {
+    reader.Warnings.clear();
+    reader.WarnedPlaces.clear();
+}
 
 void AddWarning(ReaderState& reader, std::string text, bool salvageHelps) {
     // A node linked from many places is one piece of damage, told once.

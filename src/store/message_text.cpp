@@ -106,7 +106,7 @@ void ReadBlockChain(ReaderState& reader, FileWindow& file, std::int32_t offset, 
 
 void ReadText(ReaderState& reader, const std::string& path, std::int32_t offset, TextMode mode,
               std::ostream& out) {
-    reader.Warnings.clear();
+    ClearWarnings(reader);
     if (offset <= 0) return;
     // Unlike the index, the text is read only while nobody else holds the file.
     OpenFileSlot slot(reader, path, platform::ShareMode::Exclusive, platform::SizeQuery::WhenAsked);

@@ -100,6 +100,9 @@ struct ReaderState {
     // What the last operation met; each operation that reads an index or a text starts it
     // afresh. Holds at most kMostWarnings, the last of them saying that more were left out.
     std::vector<ReadWarning> Warnings;
+    // The places already told of, so that damage the walk meets a million times (nodes that
+    // overlap) costs a lookup each time rather than a warning's text.
+    std::unordered_set<std::int64_t> WarnedPlaces;
 };
 
 // A file damaged throughout could give one warning per entry; past this many only the
@@ -108,6 +111,14 @@ inline constexpr std::size_t kMostWarnings = 50;
 
 // Adds a warning to the reader's list, keeping to kMostWarnings.
 void AddWarning(ReaderState& reader, std::string text, bool salvageHelps = false);
+
+// The kinds of damage the index walk tells once per offset.
+enum class DamageSite { Node, NodeLinkedAgain, NodeCount, Record };
+// True the first time damage of this kind is met at offset while the list has room: the
+// caller then makes the warning's text and adds it.
+bool FirstWarningAt(ReaderState& reader, DamageSite site, std::int64_t offset);
+// Empties the warnings and the places told of, as each operation begins.
+void ClearWarnings(ReaderState& reader);
 
 // The four bytes every DBX file begins with.
 inline constexpr std::uint8_t kDbxSignature[4] = {0xCF, 0xAD, 0x12, 0xFE};
