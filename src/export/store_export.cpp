@@ -196,7 +196,7 @@ void CollectWarnings(ExportTally& tally, const std::string& file, ReaderState& r
 
 ExportTally ExtractMessages(ReaderState& reader, const std::string& mailFile, bool recoveredMode,
                             const MessageList& list, const std::vector<std::size_t>& rows,
-                            const std::string& directory, const ExportProgress& progress,
+                            const std::string& directory, ExportObserver* observer,
                             const ExportSettings& settings) {
     RefuseInputAsOutput(mailFile, directory);
     ExportTally tally;
@@ -206,13 +206,17 @@ ExportTally ExtractMessages(ReaderState& reader, const std::string& mailFile, bo
     // leaves exactly the files reported; an update run decides on names as it goes.
     std::optional<FileWriters> writers;
     const std::size_t writerCount = WriterCount(settings);
-    if (!progress && !existing && writerCount > 1 && rows.size() > 1) writers.emplace(writerCount);
+    if (observer == nullptr && !existing && writerCount > 1 && rows.size() > 1) {
+        writers.emplace(writerCount);
+    }
     std::size_t sequence = 0;
     for (const std::size_t row : rows) {
         if (row >= list.size()) continue;
+        if (observer != nullptr && observer->Cancelled()) break;
         const Toe5_MessageInfo& message = *list[row];
-        std::string bytes =
-            WithCrLf(ReadListedMessage(reader, mailFile, message.DataOffset, recoveredMode));
+        const std::string text =
+            ReadListedMessage(reader, mailFile, message.DataOffset, recoveredMode);
+        std::string bytes = WithCrLf(text);
         CollectWarnings(tally, mailFile, reader);
         if (bytes.empty()) {
             tally.Warnings.push_back({mailFile,
@@ -235,7 +239,7 @@ ExportTally ExtractMessages(ReaderState& reader, const std::string& mailFile, bo
                 CountFailure(tally, path);
             }
         }
-        if (progress && !progress(sequence, rows.size())) break;
+        if (observer != nullptr) observer->Exported(sequence, rows.size(), text);
     }
     if (writers) writers->Finish(&tally);
     return tally;

@@ -68,8 +68,18 @@ struct ExportSettings {
     bool RefuseForeignFiles = false;
 };
 
-// Called after each message with the number handled so far; false stops the run (Cancel).
-using ExportProgress = std::function<bool(std::size_t done, std::size_t total)>;
+// Watches an extract run, for a progress display with a Cancel button.
+class ExportObserver {
+  public:
+    virtual ~ExportObserver() = default;
+    // Asked before each message; true ends the run there (Cancel). The message being
+    // written when Cancel is clicked is always completed.
+    virtual bool Cancelled() { return false; }
+    // After each message: how many of the run's messages are done, and the text read.
+    virtual void Exported(std::size_t done, std::size_t total, std::string_view text) {
+        (void)done, (void)total, (void)text;
+    }
+};
 
 // Writes the messages at the given rows of list, in that order, into directory as
 // "<n>_<name>.eml" with n counting from 1, reading their text from mailFile as listed or
@@ -77,7 +87,7 @@ using ExportProgress = std::function<bool(std::size_t done, std::size_t total)>;
 // errors (the mail file cannot be opened) end the run by exception.
 ExportTally ExtractMessages(ReaderState& reader, const std::string& mailFile, bool recoveredMode,
                             const MessageList& list, const std::vector<std::size_t>& rows,
-                            const std::string& directory, const ExportProgress& progress = {},
+                            const std::string& directory, ExportObserver* observer = nullptr,
                             const ExportSettings& settings = {});
 
 // The same messages, in the same order, as one mbox file at path, written whole to a

@@ -121,14 +121,21 @@ class ExportRunTest : public ::testing::Test {
 TEST_F(ExportRunTest, SelectedRowsAreNumberedInRowOrderWithCrLfText) {
     const std::string out = dir_.File("out");
     std::filesystem::create_directories(out);
-    std::vector<std::pair<std::size_t, std::size_t>> progress;
-    const ExportTally tally = ExtractMessages(reader_, file_, false, messages_, {2, 5, 9}, out,
-                                              [&](std::size_t done, std::size_t total) {
-                                                  progress.emplace_back(done, total);
-                                                  return true;
-                                              });
+    struct Watcher final : ExportObserver {
+        std::vector<std::pair<std::size_t, std::size_t>> Progress;
+        std::vector<std::string> Texts;
+        void Exported(std::size_t done, std::size_t total, std::string_view text) override {
+            Progress.emplace_back(done, total);
+            Texts.emplace_back(text);
+        }
+    } watcher;
+    const ExportTally tally =
+        ExtractMessages(reader_, file_, false, messages_, {2, 5, 9}, out, &watcher);
     EXPECT_EQ(tally.Written, 3u);
-    EXPECT_EQ(progress, (std::vector<std::pair<std::size_t, std::size_t>>{{1, 3}, {2, 3}, {3, 3}}));
+    EXPECT_EQ(watcher.Progress,
+              (std::vector<std::pair<std::size_t, std::size_t>>{{1, 3}, {2, 3}, {3, 3}}));
+    // The watcher sees each text as stored, before its line breaks become CR LF.
+    EXPECT_EQ(watcher.Texts[0], "Subject: Subject 2\nline one\rline two\r\n");
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(out)) {
         names.push_back(entry.path().filename().string());
@@ -142,9 +149,14 @@ TEST_F(ExportRunTest, SelectedRowsAreNumberedInRowOrderWithCrLfText) {
 }
 
 TEST_F(ExportRunTest, CancelStopsBetweenRowsAndUnwritableFilesAreCounted) {
+    // Cancel clicked while the second message is written: it is completed, no other begins.
+    struct CancelAtTwo final : ExportObserver {
+        std::size_t Done = 0;
+        bool Cancelled() override { return Done >= 2; }
+        void Exported(std::size_t done, std::size_t, std::string_view) override { Done = done; }
+    } cancel;
     const ExportTally cancelled =
-        ExtractMessages(reader_, file_, false, messages_, {0, 1, 2, 3}, dir_.File("c"),
-                        [](std::size_t done, std::size_t) { return done < 2; });
+        ExtractMessages(reader_, file_, false, messages_, {0, 1, 2, 3}, dir_.File("c"), &cancel);
     EXPECT_EQ(cancelled.Written + cancelled.WriteFailures, 2u);
 
     const ExportTally failed =

@@ -7,6 +7,8 @@
 
 #include <QtTest>
 
+#include "ui/dialogs/progress_dialog.h"
+
 namespace dorvane::ui::test {
 
 namespace {
@@ -121,6 +123,8 @@ WindowSession::WindowSession(TForm1::StoreLocator locator) {
     Window = std::make_unique<TForm1>(Interaction, std::move(locator));
     Window->show();
     QVERIFY(QTest::qWaitForWindowExposed(Window.get()));
+    // The tests click Cancel between two given steps, so every step lets the events run.
+    FrmProgress().SetPaintInterval(0);
 }
 
 }  // namespace dorvane::ui::test

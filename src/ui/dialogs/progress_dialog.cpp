@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -111,7 +112,19 @@ void TFrmProgress::Finish() {
 void TFrmProgress::ShowCount(int bar, int done, int total) {
     SetBar(bar);
     SetLabel(QString::number(done) + QLatin1Char('/') + QString::number(total));
+    if (!lastPaint_.isValid() || lastPaint_.elapsed() >= paintIntervalMs_) RepaintLabelNow();
+}
+
+bool TFrmProgress::PaintDue() {
+    if (lastPaint_.isValid() && lastPaint_.elapsed() < paintIntervalMs_) return false;
+    lastPaint_.start();
+    return true;
+}
+
+void TFrmProgress::LetEventsRun() {
+    if (!PaintDue()) return;
     RepaintLabelNow();
+    QApplication::processEvents();
 }
 
 void TFrmProgress::SetLabel(const QString& text) {

@@ -3,6 +3,7 @@
 // The progress dialog of the long operations: a title strip, a bar, a label over the bar
 // and a Cancel button. It computes nothing; each operation sets what it shows.
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 class QLabel;
@@ -48,8 +49,16 @@ class TFrmProgress : public QWidget {
     QString Title() const;
     void SetLabel(const QString& text);
     QString Label() const;
-    // A run's progress: the bar at bar, the label "done/total", painted at once.
+    // A run's progress: the bar at bar, the label "done/total", the label painted when a
+    // paint is due (see LetEventsRun).
     void ShowCount(int bar, int done, int total);
+    // Lets pending events run (the Cancel button among them) and paints, at most once in
+    // the paint interval: a run that let them run after each of 100,000 small steps spent most
+    // of its time there. The values set in between are all kept; only paints are spared.
+    void LetEventsRun();
+    // 30 ms by default; 0 lets the events run at every step, as tests that click Cancel
+    // between two given steps need.
+    void SetPaintInterval(int milliseconds) { paintIntervalMs_ = milliseconds; }
     // The ending step of every operation that shows the dialog, however the operation
     // ends: the bar full, the title back to "processing", the dialog closed.
     void Finish();
@@ -68,6 +77,12 @@ class TFrmProgress : public QWidget {
 
   private slots:
     void FlatButton1Click();
+
+  private:
+    // True, and restarted, once kPaintIntervalMs have passed since the last paint.
+    bool PaintDue();
+    QElapsedTimer lastPaint_;
+    int paintIntervalMs_ = 30;
 };
 
 // The one instance, made on first use; it lives until ReleaseFrmProgress.

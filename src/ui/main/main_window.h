@@ -60,10 +60,6 @@ class TForm1 : public QMainWindow, public DialogHost {
     void ListMailSelectItem(int row, bool selected);
     void ExtractAllMessages();
     void ExtractSelectedMessages();
-    // Writes the message of the list's row to targetPath through RichEdit1, with the
-    // message's received time as the file's time. False when the file cannot be written;
-    // an error reading the message propagates.
-    bool ExportMessage(const std::string& targetPath, int row);
 
     // Shows MessageList in the list under the progress dialog; gives the window back
     // through guard once the rows are shown.
@@ -106,7 +102,6 @@ class TForm1 : public QMainWindow, public DialogHost {
     QString TempEmlPath() const;
     void DoExtractMessages(bool selectedOnly);
     std::optional<std::string> ChooseTargetDirectory();
-    std::string ExportFilePathOf(const std::string& directory, std::size_t sequence, int row) const;
 
     UserInteraction& interaction_;
     StoreLocator locateStoreRoot_;

@@ -23,8 +23,6 @@ namespace dorvane::ui {
 
 namespace {
 
-enum Column { kFrom = 0, kSubject = 3, kReceived = 4 };
-
 // The progress dialog for one run, and the run's ending step however the run ends: an
 // error from reading a message ends it through here before the error box is shown.
 class ExtractRun {
@@ -50,15 +48,29 @@ class ExtractRun {
     CommandGuard guard_;
 };
 
-}  // namespace
+// The window's side of the one extract loop: Cancel is asked before each message, and
+// after each the text passes through RichEdit1 as the preview's does, the dialog shows the
+// count and the events run (both throttled by the dialog). Extract All shows the index of
+// the message just written, Extract Selected how many are done.
+class WindowExtract final : public ExportObserver {
+  public:
+    WindowExtract(TForm1& form, bool selectedOnly) : form_(form), selectedOnly_(selectedOnly) {}
 
-bool TForm1::ExportMessage(const std::string& targetPath, int row) {
-    ReadRowIntoRichEdit(row);
-    if (!WriteMessageFile(targetPath, RichEdit1_)) return false;
-    KeepReceivedTime(targetPath,
-                     state_.MessageList.at(static_cast<std::size_t>(row))->ReceivedTime);
-    return true;
-}
+    bool Cancelled() override { return CancelRequested; }
+    void Exported(std::size_t done, std::size_t total, std::string_view text) override {
+        form_.RichEdit1().assign(text);
+        const auto shown = static_cast<int>(selectedOnly_ ? done : done - 1);
+        const auto all = static_cast<int>(total);
+        FrmProgress().ShowCount(shown * 100 / all, shown, all);
+        FrmProgress().LetEventsRun();
+    }
+
+  private:
+    TForm1& form_;
+    bool selectedOnly_;
+};
+
+}  // namespace
 
 std::optional<std::string> TForm1::ChooseTargetDirectory() {
     const auto chosen =
@@ -69,15 +81,6 @@ std::optional<std::string> TForm1::ChooseTargetDirectory() {
         return std::nullopt;
     }
     return WithTrailingDelimiter(PathText(*chosen));
-}
-
-std::string TForm1::ExportFilePathOf(const std::string& directory, std::size_t sequence,
-                                     int row) const {
-    const auto& message = *state_.MessageList.at(static_cast<std::size_t>(row));
-    return ExportFilePath(
-        directory, sequence,
-        BuildExportFileName(MessageRowText(message, kFrom), MessageRowText(message, kSubject),
-                            MessageRowText(message, kReceived)));
 }
 
 void TForm1::ExtractAllMessages() {
@@ -100,39 +103,21 @@ void TForm1::DoExtractMessages(bool selectedOnly) {
     const int rows = ListMailModel_->rowCount();
     if (!selectedOnly && rows == 0) return;
 
-    // A file that cannot be written is skipped without shifting later numbers, but the run
-    // says so at its end: losing mail silently would be a failure reported as success.
+    // The rows as they stand, top to bottom: every row, or the selected ones.
+    std::vector<std::size_t> chosen;
+    if (selectedOnly) {
+        for (const int row : selected) chosen.push_back(static_cast<std::size_t>(row));
+    } else {
+        for (int i = 0; i < rows; ++i) chosen.push_back(static_cast<std::size_t>(i));
+    }
     ExportTally tally;
-    const auto exportRow = [&](std::size_t sequence, int row) {
-        const std::string path = ExportFilePathOf(*directory, sequence, row);
-        if (ExportMessage(path, row)) {
-            ++tally.Written;
-        } else if (tally.WriteFailures++ == 0) {
-            tally.FirstFailedPath = path;
-        }
-    };
     {
         ExtractRun run(this, state_.CurrentMailFile);
-        if (selectedOnly) {
-            const int total = static_cast<int>(selected.size());
-            int done = 0;
-            for (int i = 0; i < rows; ++i) {
-                if (CancelRequested) break;
-                if (selected.contains(i)) {
-                    exportRow(static_cast<std::size_t>(done) + 1, i);
-                    ++done;
-                    FrmProgress().ShowCount(done * 100 / total, done, total);
-                }
-                QApplication::processEvents();
-            }
-        } else {
-            for (int i = 0; i < rows; ++i) {
-                if (CancelRequested) break;
-                exportRow(static_cast<std::size_t>(i) + 1, i);
-                FrmProgress().ShowCount(i * 100 / rows, i, rows);
-                QApplication::processEvents();
-            }
-        }
+        WindowExtract watcher(*this, selectedOnly);
+        // A file that cannot be written is skipped without shifting later numbers, but the
+        // run says so at its end: losing mail silently would be a failure reported as success.
+        tally = ExtractMessages(reader_, state_.CurrentMailFile, state_.RecoveredMode,
+                                state_.MessageList, chosen, *directory, &watcher);
     }
     ShowOutcome(QString::number(tally.Written) +
                 (tally.Written == 1 ? QStringLiteral(" message") : QStringLiteral(" messages")) +

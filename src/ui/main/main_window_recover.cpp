@@ -1,8 +1,6 @@
 // Recover: the recovery scan over the current mail file, watched through the progress
 // dialog, and the salvaged records shown as the list.
 
-#include <QApplication>
-
 #include "recovery/recovery_scan.h"
 #include "ui/dialogs/command_guard.h"
 #include "ui/dialogs/progress_dialog.h"
@@ -39,10 +37,11 @@ class ProgressScanObserver final : public ScanObserver {
         progress.SetLabel(QString::number(labelPosition) + QLatin1Char('/') +
                           QString::number(total));
         progress.SetBar(ProgressBarValue(scanPosition, total, progress.Bar()));
-        progress.RepaintLabelNow();
     }
 
-    void ProcessPendingEvents() override { QApplication::processEvents(); }
+    // Paints and lets the events run when a paint is due, which is also when a click on
+    // Cancel gets through.
+    void ProcessPendingEvents() override { FrmProgress().LetEventsRun(); }
     bool CancelRequested() override { return ui::CancelRequested; }
 
     void End() override {
