@@ -129,17 +129,28 @@ void TFrmProgress::LetEventsRun() {
 
 void TFrmProgress::SetLabel(const QString& text) {
     pLabel1->setText(text);
-    pLabel1->adjustSize();
+    // Sized when painted: laying the text out at each of a scan's many progress points cost
+    // more than the scan itself.
+    labelSized_ = false;
     emit LabelSet(text);
 }
 
 QString TFrmProgress::Label() const {
     return pLabel1->text();
 }
+void TFrmProgress::SizeLabel() {
+    if (labelSized_) return;
+    pLabel1->adjustSize();
+    labelSized_ = true;
+}
+
 void TFrmProgress::RepaintNow() {
+    SizeLabel();
     repaint();
 }
+
 void TFrmProgress::RepaintLabelNow() {
+    SizeLabel();
     pLabel1->repaint();
 }
 

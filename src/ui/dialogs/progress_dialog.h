@@ -81,8 +81,11 @@ class TFrmProgress : public QWidget {
   private:
     // True, and restarted, once kPaintIntervalMs have passed since the last paint.
     bool PaintDue();
+    // Fits the label to its text, once after each change of it.
+    void SizeLabel();
     QElapsedTimer lastPaint_;
     int paintIntervalMs_ = 30;
+    bool labelSized_ = true;
 };
 
 // The one instance, made on first use; it lives until ReleaseFrmProgress.
