@@ -35,22 +35,86 @@ constexpr int kWindowWidth = 746;
 constexpr int kWindowHeight = 520;
 constexpr int kTreeWidth = 245;
 
-struct ButtonLook {
+// Each command of the window once: what it does. The menus and the toolbar below name the
+// commands they offer, each with its own caption.
+enum class Command {
+    OpenFile,
+    Exit,
+    Search,
+    View,
+    ExtractAll,
+    ExtractSelected,
+    Recover,
+    BatchMode,
+    Help,
+    WebPage,
+    About
+};
+
+void Run(TForm1& form, Command command) {
+    switch (command) {
+        case Command::OpenFile:
+            return form.OpenMailFile();
+        case Command::Exit:
+            form.close();
+            return;
+        case Command::Search:
+            return ShowSearch(form);
+        case Command::View:
+            return form.ViewCurrentMessage();
+        case Command::ExtractAll:
+            return form.ExtractAllMessages();
+        case Command::ExtractSelected:
+            return form.ExtractSelectedMessages();
+        case Command::Recover:
+            return form.RecoverMessages();
+        case Command::BatchMode:
+            return ShowBatchMode(form);
+        case Command::Help:
+            return ShowHelp(form);
+        case Command::WebPage:
+            return ShowWebPage(&form, form.Interaction());
+        case Command::About:
+            return ShowAbout(form);
+    }
+}
+
+struct MenuItem {
+    const char* Menu;
     const char* Caption;
+    Command Does;
+};
+
+constexpr MenuItem kMenuItems[] = {
+    {"File", "Open DBX File", Command::OpenFile},
+    {"File", "Exit", Command::Exit},
+    {"Actions", "Search", Command::Search},
+    {"Actions", "View the current mail", Command::View},
+    {"Actions", "Extract all mail", Command::ExtractAll},
+    {"Actions", "Extract Selected mail", Command::ExtractSelected},
+    {"Actions", "Batch Mode", Command::BatchMode},
+    {"Help", "Dorvane Help", Command::Help},
+    {"Help", "Dorvane on the web", Command::WebPage},
+    {"Help", "About Dorvane", Command::About},
+};
+
+// The toolbar's buttons in their order: the desktop theme's images where it has them.
+struct ToolButton {
+    const char* Caption;
+    Command Does;
     const char* ThemeIcon;
     QStyle::StandardPixmap Fallback;
 };
 
-// The toolbar's buttons in their order: the desktop theme's images where it has them.
-constexpr ButtonLook kQuickButtons[] = {
-    {"Open Archive", "document-open", QStyle::SP_DialogOpenButton},
-    {"Search Mail", "edit-find", QStyle::SP_FileDialogContentsView},
-    {"Extract All", "document-save-all", QStyle::SP_DialogSaveButton},
-    {"Extract Selected", "document-save", QStyle::SP_DialogApplyButton},
-    {"Recover", "view-refresh", QStyle::SP_BrowserReload},
-    {"View", "mail-message", QStyle::SP_FileIcon},
-    {"Batch Mode", "system-run", QStyle::SP_FileDialogListView},
-    {"Help", "help-contents", QStyle::SP_DialogHelpButton},
+constexpr ToolButton kQuickButtons[] = {
+    {"Open Archive", Command::OpenFile, "document-open", QStyle::SP_DialogOpenButton},
+    {"Search Mail", Command::Search, "edit-find", QStyle::SP_FileDialogContentsView},
+    {"Extract All", Command::ExtractAll, "document-save-all", QStyle::SP_DialogSaveButton},
+    {"Extract Selected", Command::ExtractSelected, "document-save", QStyle::SP_DialogApplyButton},
+    {"Recover", Command::Recover, "view-refresh", QStyle::SP_BrowserReload},
+    {"View", Command::View, "mail-message", QStyle::SP_FileIcon},
+    {"Batch Mode", Command::BatchMode, "system-run", QStyle::SP_FileDialogListView},
+    {"Help", Command::Help, "help-contents", QStyle::SP_DialogHelpButton},
 };
 
 }  // namespace
@@ -110,37 +174,21 @@ TForm1::~TForm1() {
 }
 
 void TForm1::BuildMenusAndToolBar() {
-    auto command = [this](const QString& caption, auto&& slot) {
-        auto* action = new QAction(caption, this);
-        action->setToolTip(caption);
-        action->setStatusTip(caption);
-        action->setObjectName(caption);
-        connect(action, &QAction::triggered, this, slot);
-        return action;
+    auto action = [this](const QString& caption, Command does) {
+        auto* made = new QAction(caption, this);
+        made->setToolTip(caption);
+        made->setStatusTip(caption);
+        made->setObjectName(caption);
+        connect(made, &QAction::triggered, this, [this, does] { Run(*this, does); });
+        return made;
     };
-    auto nothing = [] {};
-    auto view = [this] { ViewCurrentMessage(); };
-    auto open = [this] { OpenMailFile(); };
-    auto search = [this] { ShowSearch(*this); };
-    auto batch = [this] { ShowBatchMode(*this); };
-    auto help = [this] { ShowHelp(*this); };
-    auto extractAll = [this] { ExtractAllMessages(); };
-    auto extractSelected = [this] { ExtractSelectedMessages(); };
 
-    QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
-    file->addAction(command(QStringLiteral("Open DBX File"), open));
-    file->addAction(command(QStringLiteral("Exit"), [this] { close(); }));
-    QMenu* actions = menuBar()->addMenu(QStringLiteral("Actions"));
-    actions->addAction(command(QStringLiteral("Search"), search));
-    actions->addAction(command(QStringLiteral("View the current mail"), view));
-    actions->addAction(command(QStringLiteral("Extract all mail"), extractAll));
-    actions->addAction(command(QStringLiteral("Extract Selected mail"), extractSelected));
-    actions->addAction(command(QStringLiteral("Batch Mode"), batch));
-    QMenu* helpMenu = menuBar()->addMenu(QStringLiteral("Help"));
-    helpMenu->addAction(command(QStringLiteral("Dorvane Help"), help));
-    helpMenu->addAction(
-        command(QStringLiteral("Dorvane on the web"), [this] { ShowWebPage(this, interaction_); }));
-    helpMenu->addAction(command(QStringLiteral("About Dorvane"), [this] { ShowAbout(*this); }));
+    QMenu* menu = nullptr;
+    for (const MenuItem& item : kMenuItems) {
+        const QString title = QString::fromLatin1(item.Menu);
+        if (menu == nullptr || menu->title() != title) menu = menuBar()->addMenu(title);
+        menu->addAction(action(QString::fromLatin1(item.Caption), item.Does));
+    }
 
     Quick_ = new QToolBar(QStringLiteral("Quick"), this);
     Quick_->setObjectName(QStringLiteral("Quick"));
@@ -150,23 +198,13 @@ void TForm1::BuildMenusAndToolBar() {
     Quick_->setIconSize(QSize(32, 32));
     Quick_->toggleViewAction()->setVisible(false);
     addToolBar(Qt::TopToolBarArea, Quick_);
-    for (const ButtonLook& look : kQuickButtons) {
-        const QString caption = QString::fromLatin1(look.Caption);
-        std::function<void()> slot = nothing;
-        if (caption == QLatin1String("Open Archive")) slot = open;
-        if (caption == QLatin1String("Recover")) slot = [this] { RecoverMessages(); };
-        if (caption == QLatin1String("View")) slot = view;
-        if (caption == QLatin1String("Search Mail")) slot = search;
-        if (caption == QLatin1String("Batch Mode")) slot = batch;
-        if (caption == QLatin1String("Help")) slot = help;
-        if (caption == QLatin1String("Extract All")) slot = extractAll;
-        if (caption == QLatin1String("Extract Selected")) slot = extractSelected;
+    for (const ToolButton& button : kQuickButtons) {
         // The toolbar's own actions, so each caption finds exactly one of them.
-        QAction* action = command(caption, slot);
-        action->setObjectName(QStringLiteral("Quick/") + caption);
-        action->setIcon(QIcon::fromTheme(QString::fromLatin1(look.ThemeIcon),
-                                         style()->standardIcon(look.Fallback)));
-        Quick_->addAction(action);
+        QAction* made = action(QString::fromLatin1(button.Caption), button.Does);
+        made->setObjectName(QStringLiteral("Quick/") + QString::fromLatin1(button.Caption));
+        made->setIcon(QIcon::fromTheme(QString::fromLatin1(button.ThemeIcon),
+                                       style()->standardIcon(button.Fallback)));
+        Quick_->addAction(made);
     }
 }
 
