@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         &NoEnvironment);
     try {
         dorvane::LocateStoreRoot(registry);
-    } catch (const PlatformError&) {
+    } catch (const UserError&) {
         // A value of the wrong type is an answer, not a failure.
     }
     return 0;

@@ -5,7 +5,8 @@
 namespace dorvane::cli {
 
 // Each subcommand registers itself on the application; its callback does the work and
-// throws platform::PlatformError for the errors the user is shown.
+// throws platform::UserError (or PlatformError, for the machine's failures) for the errors
+// the user is shown.
 void AddListCommand(CLI::App& app);
 void AddCatCommand(CLI::App& app);
 void AddRecoverCommand(CLI::App& app);

@@ -36,7 +36,7 @@ void AddExportStoreCommand(CLI::App& app) {
     command->callback([options] {
         // Any other file would read as a store without folders and "succeed" empty.
         if (!IsCatalogueFile(options->Catalogue)) {
-            throw platform::PlatformError("Not a folder catalogue (folders.dbx): " +
+            throw platform::UserError("Not a folder catalogue (folders.dbx): " +
                                           options->Catalogue);
         }
         RefuseInputAsOutput(options->Catalogue, options->Directory);

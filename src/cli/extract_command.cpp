@@ -52,7 +52,7 @@ void RunExtract(const ExtractOptions& options) {
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     if (!rows.empty() && rows.back() >= messages.size()) {
-        throw platform::PlatformError("Row " + std::to_string(rows.back()) +
+        throw platform::UserError("Row " + std::to_string(rows.back()) +
                                       " is not in the list of " + std::to_string(messages.size()) +
                                       " messages");
     }
@@ -71,7 +71,7 @@ void RunExtract(const ExtractOptions& options) {
                                 settings);
     }
     ReportWarnings(tally.Warnings);
-    if (tally.WriteFailures > 0) throw platform::PlatformError(WriteFailureNotice(tally));
+    if (tally.WriteFailures > 0) throw platform::UserError(WriteFailureNotice(tally));
 }
 
 }  // namespace

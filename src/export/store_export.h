@@ -18,9 +18,9 @@ struct FileWarning {
 
 // An output the run refuses to write, and why; nothing of it has been written. Its text
 // names the output: "OUT is an input file; nothing written".
-class RefusedOutput : public platform::PlatformError {
+class RefusedOutput : public platform::UserError {
   public:
-    using platform::PlatformError::PlatformError;
+    using platform::UserError::UserError;
 };
 
 // True when output names the same file as input: the same device and inode, or the same

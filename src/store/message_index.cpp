@@ -42,7 +42,8 @@ struct NodeFrame {
 // What a walk does with the record offset of each entry that names one, in walk order.
 class EntrySink {
   public:
-    virtual void Take(std::int32_t recordOffset) = 0;
+    // False asks the walk to stop there.
+    virtual bool Take(std::int32_t recordOffset) = 0;
 
   protected:
     ~EntrySink() = default;
@@ -137,7 +138,7 @@ void IndexWalk::Run(std::int32_t root) {
                 const auto entry = file_.Bytes(at, kEntrySize);
                 const std::int32_t record = LoadI32(entry.data());
                 const std::int32_t child = LoadI32(entry.data() + 4);
-                if (record > 0) sink_.Take(record);
+                if (record > 0 && !sink_.Take(record)) return;
                 if (ShouldWalk(child)) descend = child;
                 break;
             }
@@ -207,12 +208,13 @@ class InlineListSink final : public EntrySink {
                    std::vector<std::shared_ptr<const Record>>& list)
         : reader_(reader), file_(file), list_(list) {}
 
-    void Take(std::int32_t offset) override {
+    bool Take(std::int32_t offset) override {
         if (!AppendRecord(
                 index_, offset, [this](std::int32_t at) { return ReadRecord(file_, at, blocks_); },
                 list_)) {
             NoteUntakenRecord<Record>(reader_, file_, offset);
         }
+        return true;
     }
 
   private:
@@ -230,25 +232,29 @@ class InlineListSink final : public EntrySink {
 // walk is over (see MakeRecords), which lets several threads make them.
 class EntryCollector final : public EntrySink {
   public:
-    // Thrown once the walk names more entries than the file has room for.
-    struct TooMany {};
-
     // An index whose nodes do not overlap names at most one entry per 12 bytes of the file.
     // Nodes that overlap may name the same few offsets from millions of entries, and keeping
     // a number for each would cost more than the file; such a walk is given up.
     explicit EntryCollector(std::uint64_t fileSize) : mostEntries_(fileSize / kEntrySize) {}
 
-    void Take(std::int32_t offset) override {
-        if (entries_.size() >= mostEntries_) throw TooMany{};
+    bool Take(std::int32_t offset) override {
+        if (entries_.size() >= mostEntries_) {
+            overflowed_ = true;
+            return false;
+        }
         if (const auto known = numbers_.Find(offset)) {
             entries_.push_back(*known);
-            return;
+            return true;
         }
         const auto number = static_cast<std::uint32_t>(offsets_.size());
         numbers_.Insert(offset, number);
         offsets_.push_back(offset);
         entries_.push_back(number);
+        return true;
     }
+
+    // True when the walk named more entries than the file has room for and was given up.
+    bool Overflowed() const { return overflowed_; }
 
     const std::vector<std::int32_t>& Offsets() const { return offsets_; }
     const std::vector<std::uint32_t>& Entries() const { return entries_; }
@@ -260,6 +266,7 @@ class EntryCollector final : public EntrySink {
     OffsetTable numbers_;
     std::vector<std::int32_t> offsets_;
     std::vector<std::uint32_t> entries_;
+    bool overflowed_ = false;
 };
 
 // A large index is made into records by several threads, each reading the file in place
@@ -364,12 +371,13 @@ class StreamSink final : public EntrySink {
                const std::function<void(const Record&)>& take)
         : reader_(reader), file_(file), take_(take) {}
 
-    void Take(std::int32_t offset) override {
+    bool Take(std::int32_t offset) override {
         if (ReadRecord(file_, offset, current_)) {
             take_(current_);
         } else {
             NoteUntakenRecord<Record>(reader_, file_, offset);
         }
+        return true;
     }
 
   private:
@@ -424,19 +432,19 @@ void WalkIntoList(ReaderState& reader, const std::string& path, bool catalogue,
                   std::vector<std::shared_ptr<const Record>>& list) {
     WalkIndex(reader, path, catalogue, [&](FileWindow& file, const auto& walk) {
         const std::size_t warnedBefore = reader.Warnings.size();
-        try {
-            EntryCollector found(file.Size());
-            walk(found);
+        EntryCollector found(file.Size());
+        walk(found);
+        if (!found.Overflowed()) {
             AppendFound(reader, file, found, list);
-        } catch (const EntryCollector::TooMany&) {
-            // A damaged index whose nodes overlap: walked again, making each record as the
-            // walk meets it, it costs memory only for the entries that name a record. The
-            // second walk meets the same damage again.
-            reader.Warnings.resize(warnedBefore);
-            reader.WarnedPlaces.clear();
-            InlineListSink<Record> sink(reader, file, list);
-            walk(sink);
+            return;
         }
+        // A damaged index whose nodes overlap: walked again, making each record as the walk
+        // meets it, it costs memory only for the entries that name a record. The second
+        // walk meets the same damage again.
+        reader.Warnings.resize(warnedBefore);
+        reader.WarnedPlaces.clear();
+        InlineListSink<Record> sink(reader, file, list);
+        walk(sink);
     });
 }
 

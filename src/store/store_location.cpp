@@ -12,8 +12,7 @@ std::string ReadText(const platform::Registry& registry, const std::string& keyP
     const auto value = registry.ReadValue(keyPath, name);
     if (!value || value->ZeroLength) return {};
     if (value->Type == platform::RegistryValueType::Other) {
-        throw platform::PlatformError(
-            platform::FormatErrorText("Invalid data type for '%s'", name));
+        throw platform::UserError(platform::FormatErrorText("Invalid data type for '%s'", name));
     }
     return value->Text;
 }

@@ -10,7 +10,7 @@ namespace dorvane {
 // with environment variables expanded: the "Store Root" of
 // "\Software\Microsoft\Outlook Express", or failing that the one of the default identity.
 // Empty when nothing is recorded; the directory's existence is not tested. Throws
-// platform::PlatformError("Invalid data type for '<name>'") for a value that is not text.
+// platform::UserError("Invalid data type for '<name>'") for a value that is not text.
 std::string LocateStoreRoot(const platform::Registry& registry);
 
 // The same on the registry of the user running the program.

@@ -109,7 +109,7 @@ TEST(LocateStoreRoot, NonTextValueNamesItselfInTheError) {
         try {
             LocateStoreRoot(RegistryOf(userReg));
             ADD_FAILURE() << "no error for " << userReg;
-        } catch (const platform::PlatformError& error) {
+        } catch (const platform::UserError& error) {
             EXPECT_EQ(std::string(error.what()), message);
         }
     }
