@@ -39,3 +39,21 @@ make_temp_dir() {
 at_exit() {
     _dorvane_exit_commands+=("$*")
 }
+
+# The shell tests' checks, one line each, and the count at the end:
+#   check NAME COMMAND...  runs COMMAND; "ok   NAME" when it succeeds, else "FAIL NAME".
+#   pass NAME / fail NAME  the same for a check the test decides itself.
+#   finish_checks          prints "P passed, F failed"; its status fails when any failed.
+_dorvane_passed=0
+_dorvane_failed=0
+pass() { echo "ok   $1"; _dorvane_passed=$((_dorvane_passed + 1)); }
+fail() { echo "FAIL $1"; _dorvane_failed=$((_dorvane_failed + 1)); }
+check() {
+    local name=$1
+    shift
+    if "$@"; then pass "$name"; else fail "$name"; fi
+}
+finish_checks() {
+    echo "$_dorvane_passed passed, $_dorvane_failed failed"
+    [ "$_dorvane_failed" -eq 0 ]
+}

@@ -9,8 +9,6 @@ source "$(dirname "$0")/../test_helpers.sh"
 make_temp_dir t cli-bad-input
 cd "$t" || exit 1
 
-failures=0
-passes=0
 # expect STATUS STDERR COMMAND...: the command ends with STATUS and prints exactly STDERR
 # (a newline-separated text; "*" alone accepts any) on standard error.
 expect() {
@@ -19,11 +17,10 @@ expect() {
     got=$("$cli" "$@" 2>&1 >/dev/null)
     actual=$?
     if [ "$actual" -eq "$status" ] && { [ "$want" = "*" ] || [ "$got" = "$want" ]; }; then
-        echo "ok   $*"; passes=$((passes + 1))
+        pass "$*"
     else
-        echo "FAIL $*: status $actual (want $status), stderr:"; echo "$got"
-        echo "     wanted:"; echo "$want"
-        failures=$((failures + 1))
+        fail "$*: status $actual (want $status)"
+        printf 'stderr:\n%s\nwanted:\n%s\n' "$got" "$want"
     fi
 }
 
@@ -70,11 +67,12 @@ expect 2 "*" extract in.dbx out --rows -1
 expect 2 "*" extract in.dbx out --rows 1,two
 expect 2 "*" cat in.dbx
 "$cli" --version > version.txt
-if grep -qxE 'dorvane-cli [0-9]+\.[0-9]+\.[0-9]+' version.txt; then passes=$((passes + 1)); else
-    echo "FAIL --version: $(cat version.txt)"; failures=$((failures + 1)); fi
+check "--version" grep -qxE 'dorvane-cli [0-9]+\.[0-9]+\.[0-9]+' version.txt
 usage=$("$cli" cat in.dbx 2>&1 >/dev/null)
-case $usage in *"Usage: cat"*) passes=$((passes + 1)) ;; *)
-    echo "FAIL a usage error shows the command's usage: $usage"; failures=$((failures + 1)) ;; esac
+case $usage in
+    *"Usage: cat"*) pass "a usage error shows the command's usage" ;;
+    *) fail "a usage error shows the command's usage: $usage" ;;
+esac
 
 # Outputs that would lose data.
 cp in.dbx keep.dbx
@@ -85,8 +83,8 @@ expect 1 "dorvane-cli: link.dbx is an input file; nothing written" extract in.db
 expect 1 "dorvane-cli: notes.txt is not an mbox file; nothing written" extract in.dbx notes.txt --mbox
 expect 1 "dorvane-cli: /dev/full is not an mbox file; nothing written" extract in.dbx /dev/full --mbox
 expect 1 "*" extract in.dbx notes.txt/inside
-if cmp -s in.dbx keep.dbx && [ "$(cat notes.txt)" = "not mail" ]; then passes=$((passes + 1)); else
-    echo "FAIL a refused output left its file changed"; failures=$((failures + 1)); fi
+unchanged() { cmp -s in.dbx keep.dbx && [ "$(cat notes.txt)" = "not mail" ]; }
+check "a refused output leaves its file as it was" unchanged
 
 # batch names each source that failed and why; the tally stays on standard output.
 expect 1 "dorvane-cli: missing.dbx: No such file or directory
@@ -94,8 +92,7 @@ dorvane-cli: foreign.dbx: not a DBX file (it does not begin with the DBX signatu
 dorvane-cli: in.dbx is an input file; nothing written" \
     batch missing.dbx b1 foreign.dbx b2 in.dbx in.dbx in.dbx b3
 tally=$("$cli" batch missing.dbx b4 in.dbx b5 2>/dev/null)
-if [ "$tally" = "20 messages written from 1 files. 1 could not be written or read." ]; then
-    passes=$((passes + 1)); else echo "FAIL batch tally: $tally"; failures=$((failures + 1)); fi
+check "batch tally: $tally" \
+    test "$tally" = "20 messages written from 1 files. 1 could not be written or read."
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish_checks

@@ -4,16 +4,6 @@
 set -u
 cli=$1
 store=$2
-failures=0
-passes=0
-check() {  # check NAME CONDITION...
-    local name=$1; shift
-    if "$@"; then
-        echo "ok   $name"; passes=$((passes + 1))
-    else
-        echo "FAIL $name"; failures=$((failures + 1))
-    fi
-}
 source "$(dirname "$0")/../test_helpers.sh"
 make_temp_dir tmp cli-contract
 
@@ -66,5 +56,4 @@ check "--after and --before keep 2005 and 2006" cmp -s "$tmp/expected.txt" "$tmp
 check "a search that finds nothing prints the caption alone" \
     test "$(cat "$tmp/found.txt")" = "$(head -n 1 "$tmp/inbox.txt")"
 
-echo "$passes passed, $failures failed"
-test $failures -eq 0
+finish_checks

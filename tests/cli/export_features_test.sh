@@ -4,13 +4,6 @@
 set -u
 cli=$1
 store=$2
-failures=0
-checks=0
-check() {  # check NAME CONDITION...
-    local name=$1; shift
-    checks=$((checks + 1))
-    if "$@"; then echo "ok   $name"; else echo "FAIL $name"; failures=$((failures + 1)); fi
-}
 source "$(dirname "$0")/../test_helpers.sh"
 make_temp_dir tmp
 # Every file under a directory with its bytes' checksum and modification time.
@@ -82,5 +75,4 @@ check "no deleted messages in the Inbox" test ! -s "$tmp/none.jsonl"
 check "extract --deleted writes them" test "$(ls "$tmp/deleted" | wc -l)" -eq 2
 check "their text is there" grep -qi '^Subject: ' "$tmp/deleted/1_"*
 
-echo "$((checks - failures)) passed, $failures failed"
-test $failures -eq 0
+finish_checks

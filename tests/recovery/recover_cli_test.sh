@@ -5,13 +5,6 @@
 set -u
 cli=$1
 store=$2
-failures=0
-checks=0
-check() {  # check NAME CONDITION...
-    local name=$1; shift
-    checks=$((checks + 1))
-    if "$@"; then echo "ok   $name"; else echo "FAIL $name"; failures=$((failures + 1)); fi
-}
 source "$(dirname "$0")/../test_helpers.sh"
 make_temp_dir tmp
 damaged="$store/Damaged Inbox.dbx"
@@ -39,5 +32,4 @@ check "cat --recovered prints every listed message" $read_all
 check "missing file exits 1" test $status -eq 1
 check "missing file message" grep -qx "Cannot open file $tmp/missing.dbx" "$tmp/err.txt"
 
-echo "$((checks - failures)) passed, $failures failed"
-test $failures -eq 0
+finish_checks

@@ -4,13 +4,6 @@
 set -u
 cli=$1
 demo_prefix=$2
-failures=0
-checks=0
-check() {  # check NAME CONDITION...
-    local name=$1; shift
-    checks=$((checks + 1))
-    if "$@"; then echo "ok   $name"; else echo "FAIL $name"; failures=$((failures + 1)); fi
-}
 source "$(dirname "$0")/../test_helpers.sh"
 make_temp_dir tmp
 
@@ -45,5 +38,4 @@ check "wrong type: where exits 1" test $status -eq 1
 check "wrong type: the error names the value" \
     grep -qx "Invalid data type for 'Store Root'" "$tmp/err.txt"
 
-echo "$((checks - failures)) passed, $failures failed"
-test $failures -eq 0
+finish_checks
