@@ -11,6 +11,9 @@ file=$dir/Inbox.dbx
 mkdir -p "$dir"
 [ -f "$file" ] || "$build/bench/dorvane-bench-folder" "$file" 100000
 cat "$file" > /dev/null
+# Qt wants a runtime directory of its own; without one it leaves /tmp/runtime-$USER.
+export XDG_RUNTIME_DIR=$dir/runtime
+mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 
 ms() { echo $(( ($2 - $1) / 1000000 )); }
 rm -rf "$dir/cli-extract" "$dir/window-extract"

@@ -270,9 +270,13 @@ class EntryCollector final : public EntrySink {
 };
 
 // A large index is made into records by several threads, each reading the file in place
-// through the walk's mapping. Copying the file costs about as much as making the records
-// from it, and a processor's memory bandwidth bounds the copying; in place, each thread
-// touches only the pages its records lie in, and the threads share the work of making them.
+// through the walk's mapping. It pays its way: on this 2-core machine, `dorvane-cli list
+// FILE --sort Subject --json` of the 100,000-message folder of bench/run_store_bench.sh
+// takes 0.254 s with these threads against 0.342 s with every record made as the walk
+// meets it (same-run A/B, medians of 10: -26%); ReadIndex 41 ms against 77-90 ms. Copying the file
+// costs about as much as making the records from it, and a processor's memory bandwidth bounds the
+// copying; in place, each thread touches only the pages its records lie in, and the threads share
+// the work of making them.
 //
 // Records a thread takes at a time: enough that its reads stay together, few enough that
 // the threads move through the file side by side, as one forward stream, which is what a
