@@ -19,8 +19,6 @@ constexpr std::size_t kLargestReadSize = std::size_t{256} * 1024;
 // release makes every processor the threads run on drop its cached view of those pages and
 // waits for all of them to do so, which on a busy virtual machine can take a while.
 constexpr std::uint32_t kAccessesBetweenReleases = 8192;
-// What one prefetch brings in.
-constexpr std::uint64_t kCacheLine = 64;
 
 // The walk's stretches: a jump reads a little; each read that carries on from a stretch
 // reads twice as much as the one before, up to a megabyte.
@@ -89,20 +87,6 @@ std::span<const std::uint8_t> FileWindow::Bytes(std::int64_t offset, std::size_t
         if (copying_) return copied;
     }
     return MappedBytes(start, length);
-}
-
-// Kept out of line: inlined into a caller, GCC 12 may drop the prefetches of a guarded
-// block as if they did nothing.
-void FileWindow::Prefetch(std::int64_t offset, std::size_t length) const {
-    if (!useMapping_ || copying_ || offset < 0) return;
-    const auto start = static_cast<std::uint64_t>(offset);
-    if (start >= size_) return;
-    const std::uint64_t end = std::min<std::uint64_t>(size_, start + length);
-    for (std::uint64_t at = start; at < end; at += kCacheLine) {
-#if defined(__GNUC__) || defined(__clang__)
-        __builtin_prefetch(mapped_.data() + at);
-#endif
-    }
 }
 
 std::span<const std::uint8_t> FileWindow::MappedBytes(std::uint64_t start, std::size_t length) {

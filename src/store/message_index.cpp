@@ -293,25 +293,12 @@ std::size_t ThreadsFor(std::size_t records, const FileWindow& walked) {
     return std::clamp<std::size_t>(records / kRecordsPerThread, 1, processors);
 }
 
-// Read in place, a record costs mostly the wait for its bytes to arrive from memory, as the
-// records lie too far apart for the processor to guess where the next one is. So the first
-// bytes of a record a few ahead are asked for while this one is made: enough for the header,
-// the table and the usual texts.
-constexpr std::size_t kPrefetchAhead = 4;
-constexpr std::size_t kPrefetchBytes = 256;
-
 // Makes the records at offsets [first, end) into made.
 template <typename Record>
 void MakeRange(FileWindow& window, const std::vector<std::int32_t>& offsets, std::size_t first,
                std::size_t end, RecordBlocks<Record>& blocks,
                std::vector<std::shared_ptr<const Record>>& made) {
-    for (std::size_t i = first; i < std::min(end, first + kPrefetchAhead); ++i) {
-        window.Prefetch(offsets[i], kPrefetchBytes);
-    }
-    for (std::size_t i = first; i < end; ++i) {
-        if (i + kPrefetchAhead < end) window.Prefetch(offsets[i + kPrefetchAhead], kPrefetchBytes);
-        made[i] = ReadRecord(window, offsets[i], blocks);
-    }
+    for (std::size_t i = first; i < end; ++i) made[i] = ReadRecord(window, offsets[i], blocks);
 }
 
 // Makes the record at each offset into made (null where a record is not taken).
