@@ -6,7 +6,6 @@
 #include <mutex>
 #include <new>
 #include <optional>
-#include <system_error>
 #include <thread>
 
 namespace dorvane {
@@ -190,13 +189,10 @@ PagedFile::PagedFile(platform::ReadOnlyFile& file, std::int64_t size, std::size_
       end_(std::max<std::int64_t>(size, 0)),
       pageBytes_(std::max<std::size_t>(pageBytes, 1)),
       pages_(kPageCount) {
+    // A reading thread that cannot be started ends the scan with that error, as any other
+    // failure of the machine would.
     if (end_ >= kReadAheadFileBytes && pageBytes_ >= kReadAheadPageBytes) {
-        try {
-            readAhead_ = std::make_unique<ReadAhead>(file_, end_, pageBytes_);
-        } catch (const std::system_error&) {
-            // No thread to be had: the pages are read as they are needed.
-        } catch (const std::bad_alloc&) {
-        }
+        readAhead_ = std::make_unique<ReadAhead>(file_, end_, pageBytes_);
     }
 }
 

@@ -5,8 +5,6 @@
 #include <cstddef>
 #include <exception>
 #include <mutex>
-#include <new>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -17,7 +15,7 @@ namespace dorvane {
 // from one counter and calls worker(first, end), so that a thread held up by slow items
 // leaves the rest to the others. The first exception any thread meets stops the others at
 // their next step and is rethrown once all have ended. A thread that cannot be started
-// leaves its share to those that can.
+// is such a failure too: the ones started stop, and the caller gets the error.
 template <typename MakeWorker>
 void RunSideBySide(std::size_t count, std::size_t step, std::size_t threads,
                    MakeWorker makeWorker) {
@@ -42,8 +40,10 @@ void RunSideBySide(std::size_t count, std::size_t step, std::size_t threads,
     try {
         if (threads > 1) helpers.reserve(threads - 1);
         for (std::size_t i = 1; i < threads; ++i) helpers.emplace_back(run);
-    } catch (const std::system_error&) {
-    } catch (const std::bad_alloc&) {
+    } catch (...) {
+        next = count;
+        const std::lock_guard hold(failureLock);
+        if (!failure) failure = std::current_exception();
     }
     run();
     for (std::thread& helper : helpers) helper.join();
