@@ -73,12 +73,18 @@ namespace {
 // next messages. Creating a file costs the system far more than reading a message, and
 // two writers get through more of it than one: bench/run_extract_bench.sh's 100,000
 // messages take 5.0 s with two writers against 7.0 s with one (same-run A/B on 2 cores,
-// medians of 5: -28%). Each file's outcome is kept by its index,
-// so the tally reads the same as a run that wrote them one by one.
+// medians of 5: -28%). Each file's outcome is kept by its index, so the tally reads the
+// same as a run that wrote them one by one.
 class FileWriters {
   public:
     explicit FileWriters(std::size_t count) {
-        for (std::size_t i = 0; i < count; ++i) threads_.emplace_back([this] { Work(); });
+        try {
+            for (std::size_t i = 0; i < count; ++i) threads_.emplace_back([this] { Work(); });
+        } catch (...) {
+            // The writers started are ended before the error goes on to the caller.
+            Finish();
+            throw;
+        }
     }
     ~FileWriters() { Finish(); }
     FileWriters(const FileWriters&) = delete;
