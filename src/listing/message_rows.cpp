@@ -5,23 +5,18 @@
 namespace dorvane {
 
 std::string MessageRowText(const Toe5_MessageInfo& message, int column) {
-    switch (static_cast<MessageColumn>(column)) {
-        case MessageColumn::From:
-            return message.FromName;
-        case MessageColumn::ReplyTo:
-            return message.ReplyTo;
-        case MessageColumn::To:
-            return message.ToName;
-        case MessageColumn::Subject:
-            return message.Subject;
+    const auto shown = static_cast<MessageColumn>(column);
+    if (const std::string* text = ColumnText(message, shown)) return *text;
+    switch (shown) {
         case MessageColumn::Received:
             return ReceivedText(message);
         case MessageColumn::Position:
             return std::to_string(message.DataOffset);
         case MessageColumn::Size:
             return std::to_string(message.MsgSize);
+        default:
+            return {};
     }
-    return {};
 }
 
 }  // namespace dorvane

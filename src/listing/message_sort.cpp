@@ -20,15 +20,10 @@ int Sign(const T& a, const T& b) {
 
 int CompareAscending(const Toe5_MessageInfo& a, const Toe5_MessageInfo& b, MessageColumn column,
                      const LocalDateTime& now) {
+    if (const std::string* text = ColumnText(a, column)) {
+        return CompareListTexts(*text, *ColumnText(b, column));
+    }
     switch (column) {
-        case MessageColumn::From:
-            return CompareListTexts(a.FromName, b.FromName);
-        case MessageColumn::ReplyTo:
-            return CompareListTexts(a.ReplyTo, b.ReplyTo);
-        case MessageColumn::To:
-            return CompareListTexts(a.ToName, b.ToName);
-        case MessageColumn::Subject:
-            return CompareListTexts(a.Subject, b.Subject);
         case MessageColumn::Received:
             return Sign(MessageTimeToDateTime(a.ReceivedTime, now),
                         MessageTimeToDateTime(b.ReceivedTime, now));
@@ -36,11 +31,27 @@ int CompareAscending(const Toe5_MessageInfo& a, const Toe5_MessageInfo& b, Messa
             return Sign(a.DataOffset, b.DataOffset);
         case MessageColumn::Size:
             return Sign(a.MsgSize, b.MsgSize);
+        default:
+            return 0;
     }
-    return 0;
 }
 
 }  // namespace
+
+const std::string* ColumnText(const Toe5_MessageInfo& message, MessageColumn column) {
+    switch (column) {
+        case MessageColumn::From:
+            return &message.FromName;
+        case MessageColumn::ReplyTo:
+            return &message.ReplyTo;
+        case MessageColumn::To:
+            return &message.ToName;
+        case MessageColumn::Subject:
+            return &message.Subject;
+        default:
+            return nullptr;
+    }
+}
 
 int CompareListTexts(std::string_view a, std::string_view b) {
     const std::size_t common = std::min(a.size(), b.size());
@@ -68,19 +79,6 @@ std::string FoldedKey(const std::string& text) {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     }
     return key;
-}
-
-const std::string& TextOf(const Toe5_MessageInfo& message, MessageColumn column) {
-    switch (column) {
-        case MessageColumn::From:
-            return message.FromName;
-        case MessageColumn::ReplyTo:
-            return message.ReplyTo;
-        case MessageColumn::To:
-            return message.ToName;
-        default:
-            return message.Subject;
-    }
 }
 
 template <typename Key>
@@ -113,7 +111,7 @@ void SortMessages(MessageList& messages, MessageColumn sortColumn, bool descendi
         case MessageColumn::To:
         case MessageColumn::Subject:
             SortBy<std::string>(messages, descending, [sortColumn](const Toe5_MessageInfo& m) {
-                return FoldedKey(TextOf(m, sortColumn));
+                return FoldedKey(*ColumnText(m, sortColumn));
             });
             return;
         case MessageColumn::Received: {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "store/uoexpress.h"
@@ -8,6 +9,9 @@ namespace dorvane {
 
 // The message list's columns, in their order.
 enum class MessageColumn { From = 0, ReplyTo, To, Subject, Received, Position, Size };
+
+// The stored text a text column shows (From, Reply to, To, Subject); null for the others.
+const std::string* ColumnText(const Toe5_MessageInfo& message, MessageColumn column);
 
 // Compares two texts byte by byte with the letters a..z counted as A..Z and every other
 // byte by its unsigned value; a text that starts the other is the smaller. No locale.
