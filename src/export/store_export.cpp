@@ -381,10 +381,8 @@ ExportTally ExportFolderFile(ReaderState& reader, const std::string& file,
             recovered = true;
         }
         const bool signed_ =
-            std::none_of(indexWarnings.begin(), indexWarnings.end(), [](const ReadWarning& w) {
-                return w.Text == "does not begin with the DBX signature" ||
-                       w.Text == "the file is empty";
-            });
+            std::none_of(indexWarnings.begin(), indexWarnings.end(),
+                         [](const ReadWarning& w) { return w.What == ReadWarning::Kind::NotDbx; });
         if (messages.empty() && !signed_ && settings.RefuseForeignFiles) {
             failed(file, "not a DBX file (it does not begin with the DBX signature)");
             return tally;

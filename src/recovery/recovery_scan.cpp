@@ -417,7 +417,8 @@ void WarnIfIndexMissesText(ReaderState& reader, const std::string& path, std::si
     if (listed > 0 || IsCatalogueFile(path)) return;
     std::vector<ReadWarning> warnings = std::move(reader.Warnings);
     if (HoldsMessageText(reader, path)) {
-        warnings.push_back({"the index lists no messages, but the file holds message text", true});
+        warnings.push_back({"the index lists no messages, but the file holds message text", true,
+                            ReadWarning::Kind::IndexMissesText});
     }
     reader.Warnings = std::move(warnings);
 }

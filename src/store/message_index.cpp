@@ -389,10 +389,11 @@ void WalkIndex(ReaderState& reader, const std::string& path, bool catalogue, Use
     const std::uint64_t size = slot.File().SizeAtOpen();
     std::uint8_t signature[sizeof kDbxSignature] = {};
     if (size == 0) {
-        AddWarning(reader, "the file is empty");
+        AddWarning(reader, "the file is empty", false, ReadWarning::Kind::NotDbx);
     } else if (slot.File().ReadAt(0, signature) != sizeof signature ||
                !std::equal(std::begin(signature), std::end(signature), std::begin(kDbxSignature))) {
-        AddWarning(reader, "does not begin with the DBX signature", true);
+        AddWarning(reader, "does not begin with the DBX signature", true,
+                   ReadWarning::Kind::NotDbx);
     } else if (size < kMessageRootOffset + 4) {
         AddWarning(reader, "the file ends at byte " + std::to_string(size) + ", inside its header",
                    true);
@@ -460,13 +461,13 @@ void ClearWarnings(ReaderState& reader) {
     reader.WarnedPlaces.clear();
 }
 
-void AddWarning(ReaderState& reader, std::string text, bool salvageHelps) {
+void AddWarning(ReaderState& reader, std::string text, bool salvageHelps, ReadWarning::Kind what) {
     // A node linked from many places is one piece of damage, told once.
     for (const ReadWarning& warning : reader.Warnings) {
         if (warning.Text == text) return;
     }
     if (reader.Warnings.size() + 1 < kMostWarnings) {
-        reader.Warnings.push_back({std::move(text), salvageHelps});
+        reader.Warnings.push_back({std::move(text), salvageHelps, what});
     } else if (reader.Warnings.size() + 1 == kMostWarnings) {
         reader.Warnings.push_back({"more damage of this file is not listed", salvageHelps});
     }

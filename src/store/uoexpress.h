@@ -82,8 +82,15 @@ using MessageList = std::vector<std::shared_ptr<const Toe5_MessageInfo>>;
 // and never by changing them, so a damaged file reads exactly as before and the user is
 // still told. salvageHelps: the recovery scan may find what the index could not reach.
 struct ReadWarning {
+    // What the warning tells, for callers that act on it rather than show it.
+    enum class Kind {
+        Damage,           // a part of the file skipped or cut
+        NotDbx,           // the file is empty or lacks the DBX signature
+        IndexMissesText,  // the index lists nothing, but the file holds message text
+    };
     std::string Text;
     bool SalvageHelps = false;
+    Kind What = Kind::Damage;
 
     bool operator==(const ReadWarning&) const = default;
 };
@@ -110,7 +117,8 @@ struct ReaderState {
 inline constexpr std::size_t kMostWarnings = 50;
 
 // Adds a warning to the reader's list, keeping to kMostWarnings.
-void AddWarning(ReaderState& reader, std::string text, bool salvageHelps = false);
+void AddWarning(ReaderState& reader, std::string text, bool salvageHelps = false,
+                ReadWarning::Kind what = ReadWarning::Kind::Damage);
 
 // The kinds of damage the index walk tells once per offset.
 enum class DamageSite { Node, NodeLinkedAgain, NodeCount, Record };

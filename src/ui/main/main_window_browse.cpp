@@ -73,7 +73,7 @@ void TForm1::ShowFileWarnings(std::size_t listed) {
         StatusNote_->clear();
     } else if (listed == 0 &&
                std::any_of(warnings.begin(), warnings.end(), [](const ReadWarning& w) {
-                   return w.Text == "the index lists no messages, but the file holds message text";
+                   return w.What == ReadWarning::Kind::IndexMissesText;
                })) {
         StatusNote_->setText(
             QStringLiteral("Index damaged: use Recover to look for more messages"));
