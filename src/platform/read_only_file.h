@@ -51,31 +51,17 @@ class ReadOnlyFile {
     // SizeQuery::WhenAsked, which leaves that check to the first read).
     bool NamesDirectory() const { return namesDirectory_; }
 
-    // The whole file mapped into memory, read-only; empty for an empty file or when the
-    // system cannot map it (callers then fall back to ReadAt).
-    std::span<const std::uint8_t> Map();
-
-    // Lets the system take back the mapped pages of [offset, offset + length) that we
-    // touched. Walking a big file's index touches pages all over it; dropping them now and
-    // then keeps our resident set small while the pages stay in the system's cache. Only the
-    // range is dropped, so threads reading other parts of the mapping keep their pages.
-    // The mapping is only read once made, so this may be called from any thread.
-    void ReleaseMappedPages(std::uint64_t offset, std::uint64_t length) const;
-
   private:
     void Close() noexcept;
 
 #ifdef _WIN32
     void* handle_ = nullptr;
-    void* mapping_ = nullptr;
 #else
     int fd_ = -1;
 #endif
     mutable std::uint64_t sizeAtOpen_ = 0;
     mutable bool sizeKnown_ = false;
     mutable bool namesDirectory_ = false;
-    const std::uint8_t* mapped_ = nullptr;
-    std::size_t mappedSize_ = 0;
 };
 
 }  // namespace dorvane::platform

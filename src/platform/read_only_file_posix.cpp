@@ -1,5 +1,4 @@
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,9 +34,7 @@ ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       sizeAtOpen_(other.sizeAtOpen_),
       sizeKnown_(other.sizeKnown_),
-      namesDirectory_(other.namesDirectory_),
-      mapped_(std::exchange(other.mapped_, nullptr)),
-      mappedSize_(std::exchange(other.mappedSize_, 0)) {}
+      namesDirectory_(other.namesDirectory_) {}
 
 ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept {
     if (this != &other) {
@@ -46,16 +43,11 @@ ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept {
         sizeAtOpen_ = other.sizeAtOpen_;
         sizeKnown_ = other.sizeKnown_;
         namesDirectory_ = other.namesDirectory_;
-        mapped_ = std::exchange(other.mapped_, nullptr);
-        mappedSize_ = std::exchange(other.mappedSize_, 0);
     }
     return *this;
 }
 
 void ReadOnlyFile::Close() noexcept {
-    if (mapped_ != nullptr) ::munmap(const_cast<std::uint8_t*>(mapped_), mappedSize_);
-    mapped_ = nullptr;
-    mappedSize_ = 0;
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
 }
@@ -85,29 +77,6 @@ std::size_t ReadOnlyFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> b
         done += static_cast<std::size_t>(got);
     }
     return done;
-}
-
-std::span<const std::uint8_t> ReadOnlyFile::Map() {
-    if (mapped_ == nullptr) {
-        const std::uint64_t size = Size();
-        if (size == 0 || size > SIZE_MAX) return {};
-        void* address =
-            ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_SHARED, fd_, 0);
-        if (address == MAP_FAILED) return {};
-        mapped_ = static_cast<const std::uint8_t*>(address);
-        mappedSize_ = static_cast<std::size_t>(size);
-    }
-    return {mapped_, mappedSize_};
-}
-
-void ReadOnlyFile::ReleaseMappedPages(std::uint64_t offset, std::uint64_t length) const {
-    if (mapped_ == nullptr || offset >= mappedSize_ || length == 0) return;
-    // madvise takes whole pages, from the page the range starts in.
-    static const auto pageSize = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
-    const std::uint64_t start = offset - offset % pageSize;
-    const std::uint64_t end = std::min<std::uint64_t>(mappedSize_, offset + length);
-    ::madvise(const_cast<std::uint8_t*>(mapped_ + start), static_cast<std::size_t>(end - start),
-              MADV_DONTNEED);
 }
 
 }  // namespace dorvane::platform

@@ -29,11 +29,9 @@ ReadOnlyFile::~ReadOnlyFile() {
 
 ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept
     : handle_(std::exchange(other.handle_, nullptr)),
-      mapping_(std::exchange(other.mapping_, nullptr)),
       sizeAtOpen_(other.sizeAtOpen_),
       sizeKnown_(other.sizeKnown_),
-      mapped_(std::exchange(other.mapped_, nullptr)),
-      mappedSize_(std::exchange(other.mappedSize_, 0)) {}
+      namesDirectory_(other.namesDirectory_) {}
 
 ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept {
     if (this != &other) {
@@ -41,20 +39,13 @@ ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept {
         handle_ = std::exchange(other.handle_, nullptr);
         sizeAtOpen_ = other.sizeAtOpen_;
         sizeKnown_ = other.sizeKnown_;
-        mapping_ = std::exchange(other.mapping_, nullptr);
-        mapped_ = std::exchange(other.mapped_, nullptr);
-        mappedSize_ = std::exchange(other.mappedSize_, 0);
+        namesDirectory_ = other.namesDirectory_;
     }
     return *this;
 }
 
 void ReadOnlyFile::Close() noexcept {
-    if (mapped_ != nullptr) ::UnmapViewOfFile(mapped_);
-    if (mapping_ != nullptr) ::CloseHandle(mapping_);
     if (handle_ != nullptr) ::CloseHandle(handle_);
-    mapped_ = nullptr;
-    mappedSize_ = 0;
-    mapping_ = nullptr;
     handle_ = nullptr;
 }
 
@@ -82,31 +73,6 @@ std::size_t ReadOnlyFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> b
         done += got;
     }
     return done;
-}
-
-std::span<const std::uint8_t> ReadOnlyFile::Map() {
-    if (mapped_ == nullptr) {
-        const std::uint64_t size = Size();
-        if (size == 0 || size > SIZE_MAX) return {};
-        mapping_ = ::CreateFileMappingW(handle_, nullptr, PAGE_READONLY, 0, 0, nullptr);
-        if (mapping_ == nullptr) return {};
-        void* view = ::MapViewOfFile(mapping_, FILE_MAP_READ, 0, 0, 0);
-        if (view == nullptr) {
-            ::CloseHandle(mapping_);
-            mapping_ = nullptr;
-            return {};
-        }
-        mapped_ = static_cast<const std::uint8_t*>(view);
-        mappedSize_ = static_cast<std::size_t>(size);
-    }
-    return {mapped_, mappedSize_};
-}
-
-void ReadOnlyFile::ReleaseMappedPages(std::uint64_t offset, std::uint64_t length) const {
-    if (mapped_ == nullptr || offset >= mappedSize_ || length == 0) return;
-    const std::uint64_t end = std::min<std::uint64_t>(mappedSize_, offset + length);
-    // Unlocking pages that are not locked trims them from the working set.
-    ::VirtualUnlock(const_cast<std::uint8_t*>(mapped_ + offset), static_cast<SIZE_T>(end - offset));
 }
 
 }  // namespace dorvane::platform

@@ -4,11 +4,11 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/platform_error.h"
 #include "store/file_window.h"
-#include "store/offset_table.h"
 #include "store/property_record.h"
 #include "store/reader_slot.h"
 #include "store/record_readers.h"
@@ -152,6 +152,10 @@ void IndexWalk::Run(std::int32_t root) {
 
 constexpr std::uint32_t kNotTaken = UINT32_MAX;
 
+// Record offsets the walk has met, each with a number: where its record went, or which
+// offset of the walk's it is.
+using OffsetNumbers = std::unordered_map<std::int32_t, std::uint32_t>;
+
 constexpr const char* RecordKind(const Toe5_MessageInfo*) {
     return "message record";
 }
@@ -183,17 +187,17 @@ void NoteUntakenRecord(ReaderState& reader, FileWindow& file, std::int32_t offse
 // entries naming it append the same record again. The list only grows during a walk, so
 // the position of the first append names the record for good.
 template <typename Record, typename Reader>
-bool AppendRecord(OffsetTable& index, std::int32_t offset, Reader read,
+bool AppendRecord(OffsetNumbers& index, std::int32_t offset, Reader read,
                   std::vector<std::shared_ptr<const Record>>& list) {
-    if (const auto known = index.Find(offset)) {
-        if (*known != kNotTaken) {
-            auto again = list[*known];
+    if (const auto known = index.find(offset); known != index.end()) {
+        if (known->second != kNotTaken) {
+            auto again = list[known->second];
             list.push_back(std::move(again));
         }
         return true;
     }
     auto record = read(offset);
-    index.Insert(offset, record ? static_cast<std::uint32_t>(list.size()) : kNotTaken);
+    index.emplace(offset, record ? static_cast<std::uint32_t>(list.size()) : kNotTaken);
     if (record) list.push_back(std::move(record));
     return record != nullptr;
 }
@@ -223,7 +227,7 @@ class InlineListSink final : public EntrySink {
     std::vector<std::shared_ptr<const Record>>& list_;
     // Records read so far, by offset: where the record was appended to the list, or
     // kNotTaken.
-    OffsetTable index_;
+    OffsetNumbers index_;
     RecordBlocks<Record> blocks_;
 };
 
@@ -242,12 +246,12 @@ class EntryCollector final : public EntrySink {
             overflowed_ = true;
             return false;
         }
-        if (const auto known = numbers_.Find(offset)) {
-            entries_.push_back(*known);
+        if (const auto known = numbers_.find(offset); known != numbers_.end()) {
+            entries_.push_back(known->second);
             return true;
         }
         const auto number = static_cast<std::uint32_t>(offsets_.size());
-        numbers_.Insert(offset, number);
+        numbers_.emplace(offset, number);
         offsets_.push_back(offset);
         entries_.push_back(number);
         return true;
@@ -263,20 +267,17 @@ class EntryCollector final : public EntrySink {
 
   private:
     std::uint64_t mostEntries_;
-    OffsetTable numbers_;
+    OffsetNumbers numbers_;
     std::vector<std::int32_t> offsets_;
     std::vector<std::uint32_t> entries_;
     bool overflowed_ = false;
 };
 
-// A large index is made into records by several threads, each reading the file in place
-// through the walk's mapping. It pays its way: on this 2-core machine, `dorvane-cli list
-// FILE --sort Subject --json` of the 100,000-message folder of bench/run_store_bench.sh
-// takes 0.254 s with these threads against 0.342 s with every record made as the walk
-// meets it (same-run A/B, medians of 10: -26%); ReadIndex 41 ms against 77-90 ms. Copying the file
-// costs about as much as making the records from it, and a processor's memory bandwidth bounds the
-// copying; in place, each thread touches only the pages its records lie in, and the threads share
-// the work of making them.
+// A large index is made into records by several threads, each reading the file through a
+// window of its own. It pays its way: on this 2-core machine, the ReadIndex bench of
+// bench/run_store_bench.sh (ReadDbxIndex of its 100,000-message folder) takes 55 ms with two
+// threads against 88 ms with one (same-run A/B, five pairs: -38%), and `dorvane-cli list FILE
+// --sort Subject --json` of that folder 0.242 s against 0.275 s (medians of 21: -10%).
 //
 // Records a thread takes at a time: enough that its reads stay together, few enough that
 // the threads move through the file side by side, as one forward stream, which is what a
@@ -286,8 +287,7 @@ constexpr std::size_t kRecordsPerBatch = 256;
 constexpr std::size_t kRecordsPerThread = 16384;
 constexpr std::size_t kMostThreads = 4;
 
-std::size_t ThreadsFor(std::size_t records, const FileWindow& walked) {
-    if (!walked.Mapped()) return 1;
+std::size_t ThreadsFor(std::size_t records) {
     const std::size_t processors =
         std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMostThreads);
     return std::clamp<std::size_t>(records / kRecordsPerThread, 1, processors);
@@ -306,7 +306,7 @@ template <typename Record>
 void MakeRecords(FileWindow& walked, const std::vector<std::int32_t>& offsets,
                  std::vector<std::shared_ptr<const Record>>& made) {
     made.resize(offsets.size());
-    const std::size_t threads = ThreadsFor(offsets.size(), walked);
+    const std::size_t threads = ThreadsFor(offsets.size());
     if (threads == 1) {
         RecordBlocks<Record> blocks;
         MakeRange(walked, offsets, 0, offsets.size(), blocks, made);
@@ -315,7 +315,7 @@ void MakeRecords(FileWindow& walked, const std::vector<std::int32_t>& offsets,
 
     // Each thread reads through a window of its own over the walk's mapping.
     RunSideBySide(offsets.size(), kRecordsPerBatch, threads, [&] {
-        return [&, window = FileWindow(walked, FileWindow::SharingMapping{}),
+        return [&, window = FileWindow(walked.File(), FileWindow::Access::Batches),
                 blocks = RecordBlocks<Record>()](std::size_t first, std::size_t end) mutable {
             MakeRange(window, offsets, first, end, blocks, made);
         };

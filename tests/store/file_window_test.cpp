@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <random>
-#include <thread>
 
 #include "../temp_dir.h"
 #include "store/file_window.h"
@@ -18,8 +17,8 @@ std::vector<std::uint8_t> RandomBytes(std::size_t size, std::mt19937& random) {
 }
 
 // The index walk's window over a file, fed the request patterns of the walks it must serve:
-// every span must hold exactly the file's bytes, whether it came from a copied stretch,
-// from the mapping, or from the moment one gave way to the other.
+// every span must hold exactly the file's bytes, whichever stretch it came from and however
+// the stretches were taken from one another.
 TEST(WalkedWindow, GivesTheFileBytesWhateverTheOrderOfRequests) {
     constexpr std::size_t kSize = 24u << 20;
     std::mt19937 random(11);
@@ -54,8 +53,7 @@ TEST(WalkedWindow, GivesTheFileBytesWhateverTheOrderOfRequests) {
     std::vector<std::int64_t> fiveRegions;
     for (std::int64_t i = 0; i < 2000; ++i) fiveRegions.push_back((i % 5) * (4 << 20) + i * 64);
     // Records in file order with a visit to the index nodes near the end of the file every
-    // hundred records, and now and then a step back or a long record: a large file's walk,
-    // whose stream is read ahead while it goes on.
+    // hundred records, and now and then a step back or a long record: a large file's walk.
     std::vector<Request> walkWithJumps;
     {
         std::int64_t node = static_cast<std::int64_t>(kSize) - (1 << 20);
@@ -71,13 +69,12 @@ TEST(WalkedWindow, GivesTheFileBytesWhateverTheOrderOfRequests) {
                 walkWithJumps.push_back({offset - (3 << 20), 300});
             }
             walkWithJumps.push_back({offset, 12});
-            // Now and then a record longer than the chunks overlap.
+            // Now and then a record far longer than the others.
             walkWithJumps.push_back({offset, i % 500 == 0 ? std::size_t{40000} : std::size_t{300}});
         }
     }
     // Two streams read side by side, each steadily forward: records through the first half of
-    // the file and, once they are well under way, requests longer than the chunks overlap
-    // through the second half.
+    // the file and, once they are well under way, longer requests through the second half.
     std::vector<Request> twoStreams;
     for (std::int64_t i = 0; 0x100 + i * 2800 + 300 < static_cast<std::int64_t>(kSize / 2); ++i) {
         twoStreams.push_back({0x100 + i * 2800, 12});
@@ -98,19 +95,16 @@ TEST(WalkedWindow, GivesTheFileBytesWhateverTheOrderOfRequests) {
     struct Case {
         const char* Name;
         std::vector<Request> Requests;
-        bool StillCopying;
-        // A thread must have read ahead of the walk (where there is a processor for it).
-        bool ReadsAhead;
     };
     const std::vector<Case> cases = {
-        {"records close together, in file order", records(every(2800)), true, true},
-        {"records close together, in any order", records(shuffled), false, false},
-        {"a walk's records with visits to its nodes", walkWithJumps, true, true},
-        {"two streams side by side", twoStreams, true, true},
-        {"records far apart", records(every(40 << 10)), false, false},
-        {"more regions than stretches, in turn", records(fiveRegions), false, false},
-        {"one byte after another", bytewise, true, false},
-        {"the file's ends and a long request", edges, true, false},
+        {"records close together, in file order", records(every(2800))},
+        {"records close together, in any order", records(shuffled)},
+        {"a walk's records with visits to its nodes", walkWithJumps},
+        {"two streams side by side", twoStreams},
+        {"records far apart", records(every(40 << 10))},
+        {"more regions than stretches, in turn", records(fiveRegions)},
+        {"one byte after another", bytewise},
+        {"the file's ends and a long request", edges},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -128,21 +122,12 @@ TEST(WalkedWindow, GivesTheFileBytesWhateverTheOrderOfRequests) {
                     << r.Offset;
             }
         }
-        EXPECT_EQ(window.Copying(), c.StillCopying);
-        if (c.ReadsAhead && std::thread::hardware_concurrency() > 1) {
-            EXPECT_GT(window.ChunksTakenAhead(), 0u);
-        }
     }
 }
 
 // Another program cuts the file short in the middle of a walk. Its bytes past the new end
-// are gone: the window must give only bytes the file held, and nothing past the new end once
-// it has learnt of it, whether it copies or, for scattered reads, reads through the mapping
-// (touching a page past the end of a mapped file would kill the program).
+// are gone: the window must give only bytes the file held, and nothing past the new end.
 TEST(WalkedWindow, FileCutShortDuringTheWalkEndsThere) {
-#ifdef _WIN32
-    GTEST_SKIP() << "Windows refuses to shorten a file while it is mapped";
-#else
     constexpr std::size_t kSize = 32u << 20;
     constexpr std::size_t kCut = 20u << 20;
     std::mt19937 random(5);
@@ -169,17 +154,15 @@ TEST(WalkedWindow, FileCutShortDuringTheWalkEndsThere) {
         check(at, 300);
     }
     EXPECT_TRUE(window.Bytes(static_cast<std::int64_t>(kSize) - 300, 12).empty());
-    // ...then reads all over it, which sends the reads to the mapping.
+    // ...then reads all over it.
     std::uniform_int_distribution<std::int64_t> anywhere(0, kSize - 300);
     for (int i = 0; i < 20000; ++i) {
         const std::int64_t offset = anywhere(random);
         check(offset, 300);
-        if (offset >= static_cast<std::int64_t>(kCut) && !window.Copying()) {
+        if (offset >= static_cast<std::int64_t>(kCut)) {
             ASSERT_TRUE(window.Bytes(offset, 300).empty()) << offset;
         }
     }
-    EXPECT_FALSE(window.Copying());
-#endif
 }
 
 }  // namespace
