@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -23,10 +22,7 @@ namespace dorvane {
 // there for us, where a mapping would fault.
 //
 // Each page also lists the runs of zero bytes that the scan's searches stop at, so that
-// they skip from one to the next. On a large file two threads read and list the pages
-// after the one in use while the scan works on it: copying the bytes out of the system's
-// cache and finding the zero bytes in them cost more than the rest of the scan, and then
-// run beside it.
+// they skip from one to the next.
 class PagedFile {
   public:
     static constexpr std::size_t kDefaultPageBytes = std::size_t{256} * 1024;
@@ -35,7 +31,6 @@ class PagedFile {
     // Reads at most the first `size` bytes of file.
     PagedFile(platform::ReadOnlyFile& file, std::int64_t size,
               std::size_t pageBytes = kDefaultPageBytes);
-    ~PagedFile();
     PagedFile(const PagedFile&) = delete;
     PagedFile& operator=(const PagedFile&) = delete;
 
@@ -77,7 +72,6 @@ class PagedFile {
     Runs RunsFrom(std::int64_t offset);
 
   private:
-    class ReadAhead;
     struct Page {
         std::int64_t Index = -1;
         std::size_t Length = 0;  // bytes of the page read into it
@@ -98,7 +92,6 @@ class PagedFile {
     std::size_t pageBytes_;
     std::vector<Page> pages_;
     std::uint64_t uses_ = 0;
-    std::unique_ptr<ReadAhead> readAhead_;
     // The page used last, as the bytes it holds below End().
     std::int64_t recentStart_ = 0;
     const std::uint8_t* recentBytes_ = nullptr;

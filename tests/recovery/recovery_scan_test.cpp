@@ -305,10 +305,10 @@ TEST(RecoveryScan, FastScanMatchesTheLiteralRulesOnGeneratedAndRandomFiles) {
     ExpectSameAsLiteral(crowded.Bytes(), "crowded zero runs");
 }
 
-TEST(RecoveryScan, LargeFilesReadAheadMatchTheLiteralRules) {
-    // Files of several megabytes are read ahead, and their zero runs listed, on other
-    // threads: long messages, gaps of zero bytes across the edges of pages, damaged
-    // headers and flipped bytes must come out as the rules give them all the same.
+TEST(RecoveryScan, LargeFilesMatchTheLiteralRules) {
+    // Files of several megabytes, read a page at a time: long messages, gaps of zero bytes
+    // across the edges of pages, damaged headers and flipped bytes must come out as the
+    // rules give them all the same.
     std::mt19937 random(2024);
     DbxWriter w(0x100);
     for (int m = 0; w.Bytes().size() < (std::size_t{9} << 20); ++m) {
