@@ -24,7 +24,6 @@
 #include "recovery/mail_date.h"
 #include "recovery/recovery_scan.h"
 #include "store/folder_tree.h"
-#include "store/side_by_side.h"
 #include "store/store_paths.h"
 
 namespace dorvane {
@@ -474,22 +473,14 @@ ExportTally ExportStore(ReaderState& reader, const std::string& catalogue,
         jobs.push_back({DirectoryPart(catalogue) + node.Folder->FileName, paths[i], name});
     }
 
-    // Creating files costs the system far more than reading the mail, and it costs less
-    // when two folders are written at once, so folders are exported side by side, each
-    // worker with its own reader. The tallies are added in tree order all the same.
-    std::vector<ExportTally> tallies(jobs.size());
-    // Folders side by side each write with one thread; a lone folder with the machine's.
-    ExportSettings inner = settings;
-    if (jobs.size() > 1) inner.Writers = 1;
-    const std::size_t workers =
-        std::min<std::size_t>({jobs.size(), std::max(1U, std::thread::hardware_concurrency()), 4});
-    RunSideBySide(jobs.size(), 1, workers, [&] {
-        return [&, own = ReaderState()](std::size_t job, std::size_t) mutable {
-            tallies[job] =
-                ExportFolderFile(own, jobs[job].File, jobs[job].Directory, inner, jobs[job].Name);
-        };
-    });
-    for (const ExportTally& folder : tallies) tally.Add(folder);
+    // One folder after another, each written by the folder's own writers: writing two
+    // folders side by side gained 9% (export-store of the 8-folder store of
+    // bench/run_export_store_bench.sh, same-run A/B), short of what a thread must earn.
+    // A reader of their own, so that the catalogue's state stays as the caller read it.
+    ReaderState folderReader;
+    for (const FolderJob& job : jobs) {
+        tally.Add(ExportFolderFile(folderReader, job.File, job.Directory, settings, job.Name));
+    }
     return tally;
 }
 

@@ -11,19 +11,17 @@
 
 namespace dorvane::platform {
 
-ReadOnlyFile::ReadOnlyFile(const std::string& path, ShareMode /*share*/, SizeQuery size) {
+ReadOnlyFile::ReadOnlyFile(const std::string& path, ShareMode /*share*/) {
     // POSIX has no share modes: other programs are never kept out, whatever the caller asks.
     do {
         fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     } while (fd_ < 0 && errno == EINTR);
-    // A directory opens for reading here; asking now would cost a system call on every
-    // message, so the first read tells instead (see NamesDirectory).
-    if (fd_ >= 0 && size == SizeQuery::WhenAsked) return;
+    // A directory opens for reading here, and reads as nothing: refused as the open of
+    // something that is no file.
     struct stat info {};
     if (fd_ >= 0 && (::fstat(fd_, &info) != 0 || S_ISDIR(info.st_mode))) Close();
     if (fd_ < 0) throw PlatformError(FormatErrorText("Cannot open file %s", path));
     sizeAtOpen_ = info.st_size > 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
-    sizeKnown_ = true;
 }
 
 ReadOnlyFile::~ReadOnlyFile() {
@@ -31,18 +29,13 @@ ReadOnlyFile::~ReadOnlyFile() {
 }
 
 ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
-      sizeAtOpen_(other.sizeAtOpen_),
-      sizeKnown_(other.sizeKnown_),
-      namesDirectory_(other.namesDirectory_) {}
+    : fd_(std::exchange(other.fd_, -1)), sizeAtOpen_(other.sizeAtOpen_) {}
 
 ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept {
     if (this != &other) {
         Close();
         fd_ = std::exchange(other.fd_, -1);
         sizeAtOpen_ = other.sizeAtOpen_;
-        sizeKnown_ = other.sizeKnown_;
-        namesDirectory_ = other.namesDirectory_;
     }
     return *this;
 }
@@ -58,21 +51,12 @@ std::uint64_t ReadOnlyFile::Size() const {
     return static_cast<std::uint64_t>(info.st_size);
 }
 
-std::uint64_t ReadOnlyFile::SizeAtOpen() const {
-    if (!sizeKnown_) {
-        sizeAtOpen_ = Size();
-        sizeKnown_ = true;
-    }
-    return sizeAtOpen_;
-}
-
 std::size_t ReadOnlyFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) const {
     std::size_t done = 0;
     while (done < buffer.size()) {
         const ssize_t got = ::pread(fd_, buffer.data() + done, buffer.size() - done,
                                     static_cast<off_t>(offset + done));
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0 && errno == EISDIR) namesDirectory_ = true;
         if (got <= 0) break;
         done += static_cast<std::size_t>(got);
     }

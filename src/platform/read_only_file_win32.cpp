@@ -9,9 +9,8 @@
 
 namespace dorvane::platform {
 
-ReadOnlyFile::ReadOnlyFile(const std::string& path, ShareMode share, SizeQuery /*size*/) {
-    // CreateFileW refuses directories itself and the size is one cheap call, so it is asked
-    // at once whatever the caller prefers.
+ReadOnlyFile::ReadOnlyFile(const std::string& path, ShareMode share) {
+    // CreateFileW refuses directories itself.
     const DWORD shareFlags =
         share == ShareMode::ReadWrite ? (FILE_SHARE_READ | FILE_SHARE_WRITE) : 0;
     HANDLE file = ::CreateFileW(WideFromSystem(path).c_str(), GENERIC_READ, shareFlags, nullptr,
@@ -20,7 +19,6 @@ ReadOnlyFile::ReadOnlyFile(const std::string& path, ShareMode share, SizeQuery /
         throw PlatformError(FormatErrorText("Cannot open file %s", path));
     handle_ = file;
     sizeAtOpen_ = Size();
-    sizeKnown_ = true;
 }
 
 ReadOnlyFile::~ReadOnlyFile() {
@@ -28,18 +26,13 @@ ReadOnlyFile::~ReadOnlyFile() {
 }
 
 ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept
-    : handle_(std::exchange(other.handle_, nullptr)),
-      sizeAtOpen_(other.sizeAtOpen_),
-      sizeKnown_(other.sizeKnown_),
-      namesDirectory_(other.namesDirectory_) {}
+    : handle_(std::exchange(other.handle_, nullptr)), sizeAtOpen_(other.sizeAtOpen_) {}
 
 ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept {
     if (this != &other) {
         Close();
         handle_ = std::exchange(other.handle_, nullptr);
         sizeAtOpen_ = other.sizeAtOpen_;
-        sizeKnown_ = other.sizeKnown_;
-        namesDirectory_ = other.namesDirectory_;
     }
     return *this;
 }
@@ -53,10 +46,6 @@ std::uint64_t ReadOnlyFile::Size() const {
     LARGE_INTEGER size{};
     if (!::GetFileSizeEx(handle_, &size) || size.QuadPart < 0) return 0;
     return static_cast<std::uint64_t>(size.QuadPart);
-}
-
-std::uint64_t ReadOnlyFile::SizeAtOpen() const {
-    return sizeAtOpen_;
 }
 
 std::size_t ReadOnlyFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) const {

@@ -109,16 +109,11 @@ void ReadText(ReaderState& reader, const std::string& path, std::int32_t offset,
     ClearWarnings(reader);
     if (offset <= 0) return;
     // Unlike the index, the text is read only while nobody else holds the file.
-    OpenFileSlot slot(reader, path, platform::ShareMode::Exclusive, platform::SizeQuery::WhenAsked);
+    OpenFileSlot slot(reader, path, platform::ShareMode::Exclusive);
     if (mode == TextMode::Stored) ReadItemCount(reader);
     if (mode == TextMode::Recovered || reader.FileHeader.ItemCount > 0) {
         FileWindow file(slot.File(), FileWindow::Access::Buffered, reader.ReadBuffer);
         ReadBlockChain(reader, file, offset, mode, out);
-    }
-    // A directory can open for reading, but none of its reads gives a byte, so nothing was
-    // written: fail as the open would have.
-    if (slot.File().NamesDirectory()) {
-        throw platform::PlatformError(platform::FormatErrorText("Cannot open file %s", path));
     }
 }
 

@@ -10,11 +10,10 @@ namespace dorvane {
 // it again however the operation ends.
 class OpenFileSlot {
   public:
-    OpenFileSlot(ReaderState& reader, const std::string& path, platform::ShareMode share,
-                 platform::SizeQuery size = platform::SizeQuery::AtOpen)
+    OpenFileSlot(ReaderState& reader, const std::string& path, platform::ShareMode share)
         : reader_(reader) {
         reader_.OpenFile.reset();
-        reader_.OpenFile.emplace(path, share, size);
+        reader_.OpenFile.emplace(path, share);
     }
     ~OpenFileSlot() { reader_.OpenFile.reset(); }
     OpenFileSlot(const OpenFileSlot&) = delete;
