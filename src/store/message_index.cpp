@@ -313,7 +313,7 @@ void MakeRecords(FileWindow& walked, const std::vector<std::int32_t>& offsets,
         return;
     }
 
-    // Each thread reads through a window of its own over the walk's mapping.
+    // Each thread reads the file through a window of its own.
     RunSideBySide(offsets.size(), kRecordsPerBatch, threads, [&] {
         return [&, window = FileWindow(walked.File(), FileWindow::Access::Batches),
                 blocks = RecordBlocks<Record>()](std::size_t first, std::size_t end) mutable {
