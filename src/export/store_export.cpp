@@ -209,11 +209,12 @@ ExportTally ExtractMessages(ReaderState& reader, const std::string& mailFile, bo
     ExportTally tally;
     std::optional<ExistingExports> existing;
     if (settings.Update) existing.emplace(directory);
-    // With a progress watcher each message is finished before the next begins, so a Cancel
-    // leaves exactly the files reported; an update run decides on names as it goes.
+    // The writers finish every file handed to them before the loop returns, so a Cancel
+    // still leaves exactly the files reported; an update run decides on names as it goes,
+    // and writes them itself.
     std::optional<FileWriters> writers;
     const std::size_t writerCount = WriterCount(settings);
-    if (observer == nullptr && !existing && writerCount > 1 && rows.size() > 1) {
+    if (!existing && writerCount > 1 && rows.size() > 1) {
         writers.emplace(writerCount);
     }
     std::size_t sequence = 0;

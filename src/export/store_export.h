@@ -57,7 +57,7 @@ struct ExportSettings {
     bool Update = false;
     // One mbox file instead of numbered .eml files.
     bool Mbox = false;
-    // Threads writing the files of a run without a progress watcher; 0 for as many as
+    // Threads writing the files of a run; 0 for as many as
     // the machine has cores, up to 4.
     std::size_t Writers = 0;
     // Names that do not change from run to run: a message without a stored time is named
