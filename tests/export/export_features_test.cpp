@@ -295,6 +295,35 @@ TEST(WholeFiles, AFailedWriteLeavesNothingBehind) {
     EXPECT_EQ(ReadFile(kept), "earlier");
 }
 
+// An exported file is created whole, dated as its message, whether its name is free or
+// taken by an earlier run's file (which it replaces); a name taken by a directory fails
+// and leaves everything as it was.
+TEST(WholeFiles, ExportedFilesAreCreatedOrReplacedWholeAndDated) {
+    const auto received = FileTime::FromTicks(fixture::FileTimeOf(2004, 1, 6, 13, 5));
+    testing::TempDir dir;
+    const std::string fresh = (dir.Path() / "1 fresh.eml").string();
+    const std::string taken = (dir.Path() / "2 taken.eml").string();
+    const std::string directory = (dir.Path() / "3 directory.eml").string();
+    ASSERT_TRUE(WriteBytesFile(taken, "an earlier run's much longer file"));
+    fs::create_directory(directory);
+
+    EXPECT_TRUE(WriteExportedFile(fresh, "fresh\r\n", received));
+    EXPECT_TRUE(WriteExportedFile(taken, "taken\r\n", received));
+    EXPECT_FALSE(WriteExportedFile(directory, "lost\r\n", received));
+
+    EXPECT_EQ(ReadFile(fresh), "fresh\r\n");
+    EXPECT_EQ(ReadFile(taken), "taken\r\n");
+    EXPECT_EQ(fs::last_write_time(fresh), *ReceivedFileTime(received));
+    EXPECT_EQ(fs::last_write_time(taken), *ReceivedFileTime(received));
+    EXPECT_TRUE(fs::is_directory(directory));
+    EXPECT_TRUE(fs::is_empty(directory));
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.Path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"1 fresh.eml", "2 taken.eml", "3 directory.eml"}));
+}
+
 TEST(StableNames, UndatedMessagesAreNamedByTheirDateHeaderElseUndated) {
     testing::TempDir dir;
     fixture::MessageSpec noHeader = Mail(2, 0);
