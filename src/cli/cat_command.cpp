@@ -14,7 +14,7 @@ namespace {
 
 struct CatOptions {
     std::string File;
-    std::int32_t Offset = 0;
+    std::int64_t Offset = 0;
     bool Recovered = false;
 };
 

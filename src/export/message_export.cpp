@@ -34,7 +34,7 @@ std::string WithCrLf(std::string_view text) {
     return bytes;
 }
 
-std::string ReadListedMessage(ReaderState& reader, const std::string& mailFile, std::int32_t offset,
+std::string ReadListedMessage(ReaderState& reader, const std::string& mailFile, std::int64_t offset,
                               bool recoveredMode) {
     std::ostringstream text;
     if (recoveredMode) {

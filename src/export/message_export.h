@@ -22,7 +22,7 @@ std::string WithCrLf(std::string_view text);
 // The stored text of the message whose first block is at offset, read as the browsing
 // state says: salvaged messages with ReadRecoveredText, listed ones with ReadMessageText.
 // Throws platform::PlatformError when the mail file cannot be opened.
-std::string ReadListedMessage(ReaderState& reader, const std::string& mailFile, std::int32_t offset,
+std::string ReadListedMessage(ReaderState& reader, const std::string& mailFile, std::int64_t offset,
                               bool recoveredMode);
 
 // Writes a file whole or not at all: write fills a temporary file beside path, which

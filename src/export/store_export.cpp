@@ -360,7 +360,7 @@ std::vector<std::size_t> AllRows(std::size_t count) {
 }
 
 // One folder file into one directory (or one mbox file there named after mboxName),
-// salvaging when its index gives nothing.
+// salvaging when its index gives nothing or cannot reach the whole file.
 ExportTally ExportFolderFile(ReaderState& reader, const std::string& file,
                              const std::string& directory, const ExportSettings& settings,
                              const std::string& mboxName) {
@@ -375,7 +375,13 @@ ExportTally ExportFolderFile(ReaderState& reader, const std::string& file,
         ReadDbxIndex(reader, file, nullptr, &messages);
         std::vector<ReadWarning> indexWarnings = std::move(reader.Warnings);
         bool recovered = false;
-        if (messages.empty()) {
+        // A folder past 2 GiB is salvaged whole: its index reaches only the first part.
+        const bool pastReach =
+            std::any_of(indexWarnings.begin(), indexWarnings.end(), [](const ReadWarning& w) {
+                return w.What == ReadWarning::Kind::PastIndexReach;
+            });
+        if (messages.empty() || pastReach) {
+            messages.clear();
             ScanObserver silent;
             ScanForMessages(reader, file, kScanStart, messages, silent);
             recovered = true;

@@ -10,7 +10,7 @@ void FindDeletedMessages(ReaderState& reader, const std::string& path, MessageLi
     FolderList folders;
     MessageList listed;
     ReadDbxIndex(reader, path, &folders, &listed);
-    std::vector<std::int32_t> live;
+    std::vector<std::int64_t> live;
     live.reserve(listed.size());
     for (const auto& message : listed) live.push_back(message->DataOffset);
     std::sort(live.begin(), live.end());

@@ -130,7 +130,7 @@ std::string HeaderValue(const Window& window, std::string_view name, bool* found
 }
 
 template <class Window>
-Toe5_MessageInfo Salvage(const Window& window, std::int32_t firstOffset, std::int32_t length) {
+Toe5_MessageInfo Salvage(const Window& window, std::int64_t firstOffset, std::int32_t length) {
     Toe5_MessageInfo record;
     record.DataOffset = firstOffset;
     record.MsgSize = length;
@@ -153,14 +153,14 @@ Toe5_MessageInfo Salvage(const Window& window, std::int32_t firstOffset, std::in
 
 }  // namespace
 
-Toe5_MessageInfo SalvageFromWindow(std::string_view window, std::int32_t firstOffset,
+Toe5_MessageInfo SalvageFromWindow(std::string_view window, std::int64_t firstOffset,
                                    std::int32_t length) {
     return Salvage(WindowInMemory(window), firstOffset, length);
 }
 
-void SalvageHeaders(PagedFile& file, std::int32_t firstOffset, std::int32_t limit,
+void SalvageHeaders(PagedFile& file, std::int64_t firstOffset, std::int64_t limit,
                     std::int32_t length, MessageList& list) {
-    const WindowInFile window(file, firstOffset, std::int64_t{limit} + 50);
+    const WindowInFile window(file, firstOffset, limit + 50);
     list.push_back(std::make_shared<const Toe5_MessageInfo>(Salvage(window, firstOffset, length)));
 }
 

@@ -16,9 +16,6 @@ namespace dorvane {
 
 namespace {
 
-// Offsets are 32-bit signed in records; the scan keeps below that and ends by itself in
-// larger files.
-constexpr std::int64_t kPositionLimit = 0x7FFFFFFF;
 constexpr std::int64_t kLastWindowStart = 190;
 // Bytes walked between two cancel tests of their own, where the searches step over many
 // offsets at once: a millisecond's work, so Cancel is honoured at once on any file.
@@ -343,9 +340,8 @@ void RecoveryScan::Run(std::int64_t p) {
         // The forward search found nothing that would index between p and the run that
         // ended it: the next backward search takes up from there.
         indexedTo_ = std::max(indexedTo_, end->RunStart);
-        const std::int64_t limit = std::min(p + 800, kPositionLimit - 50);
-        SalvageHeaders(file_, static_cast<std::int32_t>(*start), static_cast<std::int32_t>(limit),
-                       static_cast<std::int32_t>(end->Last - *start + 1), list_);
+        SalvageHeaders(file_, *start, p + 800, static_cast<std::int32_t>(end->Last - *start + 1),
+                       list_);
         p = end->Y + 1;
     }
 }
@@ -387,7 +383,7 @@ void ScanForMessages(ReaderState& reader, const std::string& path, std::int32_t 
     OpenFileSlot slot(reader, path, platform::ShareMode::ReadWrite);
     ObservedScan observed(observer, FileNamePart(path));
     const auto size = static_cast<std::int64_t>(slot.File().SizeAtOpen());
-    PagedFile file(slot.File(), std::min(size, kPositionLimit), pageBytes);
+    PagedFile file(slot.File(), size, pageBytes);
     RecoveryScan scan(file, size, list, observer);
     scan.Run(startOffset);
 }

@@ -398,6 +398,12 @@ void WalkIndex(ReaderState& reader, const std::string& path, bool catalogue, Use
         AddWarning(reader, "the file ends at byte " + std::to_string(size) + ", inside its header",
                    true);
     }
+    // The index's offsets are 32-bit and signed: what a folder holds past 2 GiB, only the
+    // recovery scan reaches.
+    if (size >= std::uint64_t{1} << 31) {
+        AddWarning(reader, "file is larger than 2 GiB; its index cannot reach the rest", true,
+                   ReadWarning::Kind::PastIndexReach);
+    }
     ReadItemCount(reader);
     if (reader.FileHeader.ItemCount == 0) return;
 

@@ -24,7 +24,7 @@ constexpr std::int32_t kBlockDataSize = 512;
 class ChainGuard {
   public:
     // False when offset was read before.
-    bool FirstVisit(std::int32_t offset) {
+    bool FirstVisit(std::int64_t offset) {
         if (many_.empty()) {
             const auto end = few_.begin() + static_cast<std::ptrdiff_t>(fewUsed_);
             if (std::find(few_.begin(), end, offset) != end) return false;
@@ -38,14 +38,33 @@ class ChainGuard {
     }
 
   private:
-    std::array<std::int32_t, 64> few_;  // only the first fewUsed_ are read
+    std::array<std::int64_t, 64> few_;  // only the first fewUsed_ are read
     std::size_t fewUsed_ = 0;
-    std::unordered_set<std::int32_t> many_;
+    std::unordered_set<std::int64_t> many_;
 };
 
 enum class TextMode { Stored, Recovered };
 
-void ReadBlockChain(ReaderState& reader, FileWindow& file, std::int32_t offset, TextMode mode,
+constexpr std::int64_t kFourGiB = std::int64_t{1} << 32;
+
+// Where a block's 32-bit offset field (its own offset, or its successor's) points. The
+// index's texts and every file under 2 GiB take the field as the signed offset it is. A
+// salvaged text in a larger file takes it as the low 32 bits of a position, the one with
+// those bits nearest the block that holds the field: chains run forward, and a block
+// beyond 4 GiB can name no other.
+std::int64_t FieldPosition(std::int32_t field, std::int64_t near, TextMode mode,
+                           std::uint64_t fileSize) {
+    if (mode == TextMode::Stored || fileSize <= static_cast<std::uint64_t>(INT32_MAX)) {
+        return field;
+    }
+    const std::int64_t low = static_cast<std::uint32_t>(field);
+    std::int64_t position = (near & ~(kFourGiB - 1)) | low;
+    if (position > near + kFourGiB / 2) position -= kFourGiB;
+    if (position < near - kFourGiB / 2) position += kFourGiB;
+    return position < 0 ? low : position;
+}
+
+void ReadBlockChain(ReaderState& reader, FileWindow& file, std::int64_t offset, TextMode mode,
                     std::ostream& out) {
     const auto cut = [&](const std::string& why) {
         AddWarning(reader, "message text at offset " + std::to_string(offset) + " is cut: " + why);
@@ -59,7 +78,7 @@ void ReadBlockChain(ReaderState& reader, FileWindow& file, std::int32_t offset, 
     std::optional<std::uint64_t> blockLimit;
     ChainGuard guard;
     std::array<char, kBlockDataSize> cleaned;  // filled before each use
-    std::int32_t expected = offset;
+    std::int64_t expected = offset;
     for (;;) {
         if (!guard.FirstVisit(expected)) {
             cut("its chain comes back to the block at offset " + std::to_string(expected));
@@ -78,7 +97,8 @@ void ReadBlockChain(ReaderState& reader, FileWindow& file, std::int32_t offset, 
             provenSize = std::max<std::uint64_t>(
                 provenSize, static_cast<std::uint64_t>(expected) + block.size());
         }
-        if (block.size() < kBlockHeaderSize || LoadI32(block.data()) != expected) {
+        if (block.size() < kBlockHeaderSize ||
+            FieldPosition(LoadI32(block.data()), expected, mode, file.Size()) != expected) {
             // The first block not being there is no cut text but no message at all, which
             // the caller sees from the empty output.
             if (blocksRead > 1) {
@@ -100,11 +120,11 @@ void ReadBlockChain(ReaderState& reader, FileWindow& file, std::int32_t offset, 
         }
         out.write(data, take);
         if (next == 0) break;
-        expected = next;
+        expected = FieldPosition(next, expected, mode, file.Size());
     }
 }
 
-void ReadText(ReaderState& reader, const std::string& path, std::int32_t offset, TextMode mode,
+void ReadText(ReaderState& reader, const std::string& path, std::int64_t offset, TextMode mode,
               std::ostream& out) {
     ClearWarnings(reader);
     if (offset <= 0) return;
@@ -119,12 +139,12 @@ void ReadText(ReaderState& reader, const std::string& path, std::int32_t offset,
 
 }  // namespace
 
-void ReadMessageText(ReaderState& reader, const std::string& path, std::int32_t offset,
+void ReadMessageText(ReaderState& reader, const std::string& path, std::int64_t offset,
                      std::ostream& out) {
     ReadText(reader, path, offset, TextMode::Stored, out);
 }
 
-void ReadRecoveredText(ReaderState& reader, const std::string& path, std::int32_t offset,
+void ReadRecoveredText(ReaderState& reader, const std::string& path, std::int64_t offset,
                        std::ostream& out) {
     ReadText(reader, path, offset, TextMode::Recovered, out);
 }

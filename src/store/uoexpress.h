@@ -67,7 +67,9 @@ struct Toe5_MessageInfo {
     std::string Text0A;
     std::string Text0B;
     std::int32_t MsgSize = 0;
-    std::int32_t DataOffset = 0;
+    // The first block of the text. An index holds 32 bits of it; a message salvaged from a
+    // folder past 2 GiB carries its whole position.
+    std::int64_t DataOffset = 0;
     std::int32_t RecordOffset = 0;
 
     bool operator==(const Toe5_MessageInfo&) const = default;
@@ -87,6 +89,7 @@ struct ReadWarning {
         Damage,           // a part of the file skipped or cut
         NotDbx,           // the file is empty or lacks the DBX signature
         IndexMissesText,  // the index lists nothing, but the file holds message text
+        PastIndexReach,   // the file is larger than its 32-bit index can reach
     };
     std::string Text;
     bool SalvageHelps = false;
@@ -172,12 +175,13 @@ std::optional<LocalDateTime> StoredTimeToLocal(FileTime time);
 // a chain cut by a damaged block, the end of the file or a loop adds a warning.
 // Writes nothing for an offset of 0 or below, or when the file's ItemCount is not above 0.
 // Opens the file without sharing. Throws platform::PlatformError("Cannot open file <path>").
-void ReadMessageText(ReaderState& reader, const std::string& path, std::int32_t offset,
+void ReadMessageText(ReaderState& reader, const std::string& path, std::int64_t offset,
                      std::ostream& out);
 
 // As ReadMessageText for salvaged messages: the header is not trusted, so ItemCount is not
-// tested, and NUL bytes in the text become blanks.
-void ReadRecoveredText(ReaderState& reader, const std::string& path, std::int32_t offset,
+// tested, and NUL bytes in the text become blanks. The blocks' 32-bit offset fields are
+// read as the low 32 bits of a position, so a text past 2 GiB is read whole.
+void ReadRecoveredText(ReaderState& reader, const std::string& path, std::int64_t offset,
                        std::ostream& out);
 
 }  // namespace dorvane

@@ -12,6 +12,7 @@
 #include "dbx_writer.h"
 #include "largest_allocation.h"
 #include "literal_scan.h"
+#include "mail_store_builder.h"
 #include "platform/platform_error.h"
 #include "recovery/paged_file.h"
 #include "recovery/recovery_scan.h"
@@ -115,7 +116,7 @@ TEST(ProgressBarValue, ThreeDigitRule) {
 }
 
 struct Range {
-    std::int32_t DataOffset;
+    std::int64_t DataOffset;
     std::int32_t MsgSize;
     bool operator==(const Range&) const = default;
 };
@@ -485,34 +486,80 @@ TEST(RecoveryScan, LargeFilesScanInLinearTimeWithoutCopies) {
     }
 }
 
-TEST(RecoveryScan, FilesBeyondTwoGigabytesEndAtTheLastSignedOffset) {
-    // Offsets are 32-bit signed: a message just below 2^31 is found, one above it is not,
-    // and the scan ends by itself. The file is sparse, so it costs no disk.
-    constexpr std::int64_t kBelow = 0x7FFF0000;
-    constexpr std::int64_t kAbove = 0x80010000;
+// A folder that grew past 2 GiB, which its own index can no longer reach: a small valid
+// folder at the start, then messages below the mark, one whose chain crosses it (its first
+// block straddles 2^31 and its second lies above), and one well above, each block holding
+// the low 32 bits of its position as the format does. The file is sparse, so it costs no
+// disk. The index gives the first message and says it cannot reach the rest; the scan gives
+// every message, and each reads back whole at its full position.
+TEST(RecoveryScan, FoldersPastTwoGigabytesGiveUpEveryMessage) {
+    constexpr std::int64_t kBelow = 0x7FF00000;
+    constexpr std::int64_t kAcross = 0x7FFFFF00;
+    constexpr std::int64_t kAcrossSecond = 0x80000400;
+    constexpr std::int64_t kAbove = 0x90000000;
+    constexpr std::int64_t kSize = 0x93000000;  // about 2.3 GiB
+    const std::string small = Message("small");
+    const std::string below = Message("below");
+    const std::string across = Message("across", 700);
+    const std::string above = Message("above");
+
     testing::TempDir dir;
     const std::string path = dir.File("Huge.dbx");
-    { std::ofstream create(path, std::ios::binary); }
-    std::filesystem::resize_file(path, kAbove + 0x10000);
+    {
+        fixture::MessageSpec first;
+        first.Subject = "small";
+        first.Text = small;
+        const auto start = fixture::BuildMessageFile({first}).Bytes();
+        std::ofstream create(path, std::ios::binary);
+        create.write(reinterpret_cast<const char*>(start.data()),
+                     static_cast<std::streamsize>(start.size()));
+    }
+    std::filesystem::resize_file(path, kSize);
     {
         std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
-        for (const std::int64_t at : {kBelow, kAbove}) {
+        // One block of `text` at `at`, naming `next` as its successor, both by their low
+        // 32 bits.
+        const auto putBlock = [&](std::int64_t at, const std::string& text, std::int64_t next) {
             DbxWriter w;
-            const std::string text = Message("huge");
-            const std::int32_t block = w.AddBlock(text, static_cast<std::int32_t>(text.size()), 0);
+            const std::int32_t block = w.AddBlock(
+                text, static_cast<std::int32_t>(std::min<std::size_t>(text.size(), 512)), 0);
             w.PutU32(block, static_cast<std::uint32_t>(at));
+            w.PutU32(block + 12, static_cast<std::uint32_t>(next));
             file.seekp(at);
             file.write(reinterpret_cast<const char*>(w.Bytes().data() + block), 528);
-        }
+        };
+        putBlock(kBelow, below, 0);
+        putBlock(kAcross, across.substr(0, 512), kAcrossSecond);
+        putBlock(kAcrossSecond, across.substr(512), 0);
+        putBlock(kAbove, above, 0);
         ASSERT_TRUE(file.good());
     }
+
     ReaderState reader;
+    MessageList indexed;
+    ReadDbxIndex(reader, path, nullptr, &indexed);
+    ASSERT_EQ(indexed.size(), 1u);
+    ASSERT_EQ(reader.Warnings.size(), 1u);
+    EXPECT_EQ(reader.Warnings[0].Text,
+              "file is larger than 2 GiB; its index cannot reach the rest");
+    EXPECT_EQ(reader.Warnings[0].What, ReadWarning::Kind::PastIndexReach);
+    EXPECT_TRUE(reader.Warnings[0].SalvageHelps);
+
     MessageList list;
     ScanObserver silent;
     ScanForMessages(reader, path, 80, list, silent);
-    ASSERT_EQ(list.size(), 1u);
-    EXPECT_EQ(list[0]->DataOffset, kBelow);
-    EXPECT_EQ(list[0]->Subject, " huge\r");
+    std::vector<std::int64_t> offsets;
+    for (const auto& record : list) offsets.push_back(record->DataOffset);
+    EXPECT_EQ(offsets,
+              (std::vector<std::int64_t>{indexed[0]->DataOffset, kBelow, kAcross, kAbove}));
+    const std::pair<std::int64_t, const std::string*> texts[] = {
+        {kBelow, &below}, {kAcross, &across}, {kAbove, &above}};
+    for (const auto& [offset, text] : texts) {
+        std::ostringstream read;
+        ReadRecoveredText(reader, path, offset, read);
+        EXPECT_EQ(read.str(), *text) << offset;
+        EXPECT_TRUE(reader.Warnings.empty()) << offset;
+    }
 }
 
 TEST(RecoveryScan, DemoStoresDamagedInboxGivesItsDatedMessages) {
