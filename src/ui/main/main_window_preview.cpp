@@ -7,6 +7,7 @@
 
 #include "export/message_export.h"
 #include "platform/platform_error.h"
+#include "ui/common/window_texts.h"
 #include "ui/dialogs/shown_text.h"
 #include "ui/dialogs/user_interaction.h"
 #include "ui/main/main_window.h"
@@ -60,9 +61,8 @@ void TForm1::ViewCurrentMessage() {
     if (ListMail_->SelectedRows().isEmpty()) return;
     const QString path = TempEmlPath();
     if (!interaction_.OpenWithShell(this, path)) {
-        interaction_.ShowNotice(this, QStringLiteral("No program is set up to open .eml files. "
-                                                     "The message is saved as ") +
-                                          QDir::toNativeSeparators(path) + QStringLiteral("."));
+        interaction_.ShowNotice(
+            this, PathQString(NoViewerNotice(PathText(QDir::toNativeSeparators(path)))));
     }
 }
 
