@@ -73,8 +73,15 @@ std::string ExtractOutcomeText(std::size_t written, const std::string& directory
     return Messages(written) + " written to " + directory;
 }
 
+std::string BatchRunNotice(const ExportTally& tally) {
+    std::string notice = BatchNotice(tally);
+    if (tally.WriteFailures > 0) notice += "\n" + WriteFailureNotice(tally);
+    return notice;
+}
+
 std::string NoHelpViewerNotice(const std::string& helpFilePath) {
-    std::string notice = "No program is set up to open help.chm. The help is the file " + helpFilePath;
+    std::string notice =
+        "No program is set up to open help.chm. The help is the file " + helpFilePath;
 #ifdef _WIN32
     return notice + '.';
 #else

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "export/store_export.h"
 #include "store/uoexpress.h"
 
 namespace dorvane::ui {
@@ -25,6 +26,8 @@ inline constexpr std::string_view kNoSelectionNotice =
     "Please Choose a message for extract at least!";
 inline constexpr std::string_view kEmptyListSearchNotice =
     "The Choosed mailbox does not has any email for search!";
+inline constexpr std::string_view kSaveToUnavailableNotice = "The \"Save to\" path is unavailable!";
+inline constexpr std::string_view kSourceUnavailableNotice = "The sourcefile is unavailable!";
 
 // The product's web page: the about box's web link shows it and the browser is given it.
 inline constexpr std::string_view kWebAddress = "https://dorvane.example.org/";
@@ -62,6 +65,10 @@ std::string FileWarningsNote(const std::vector<ReadWarning>& warnings, std::size
 
 // The status bar's note after an extract run: "3 messages written to DIR".
 std::string ExtractOutcomeText(std::size_t written, const std::string& directory);
+
+// The box at the end of a batch run, after a cancel too: what was written by then is on
+// disk, and losing count of a failed file would be a failure reported as success.
+std::string BatchRunNotice(const ExportTally& tally);
 
 // The boxes shown when the shell finds nothing to open the preview, the help file, the web
 // page or a new mail with.

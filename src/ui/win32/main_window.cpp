@@ -114,6 +114,8 @@ TForm1::TForm1(UserInteraction& interaction) : interaction_(interaction) {
     CreateControls();
     Layout();
     FormCreate();
+    // Made hidden at start-up, the batch window with its add-file dialog first.
+    Frmbatch_ = std::make_unique<TFrmbatch>(*this);
     AboutBox_ = std::make_unique<TAboutBox>(interaction_, window_);
 }
 
@@ -251,6 +253,10 @@ int TForm1::Run() {
         // The modeless dialogs get their keys (Tab, Enter, Escape) as dialogs do.
         HWND search = SearchWindow();
         if (search != nullptr && IsDialogMessageW(search, &message)) continue;
+        if (IsDialogMessageW(Frmbatch_->Handle(), &message) ||
+            IsDialogMessageW(Frmbatch_->AddFileHandle(), &message)) {
+            continue;
+        }
         if (IsWindowVisible(AboutBox_->Handle()) &&
             IsDialogMessageW(AboutBox_->Handle(), &message)) {
             continue;
@@ -285,11 +291,7 @@ void TForm1::Execute(Command command) {
         case Command::About:
             return AboutBox_->Show();
         case Command::BatchMode:
-            // Not yet in this window: the command line's batch command does the same run.
-            interaction_.ShowNotice(window_,
-                                    "Batch Mode is not available in this window yet; "
-                                    "dorvane-cli batch does the same run");
-            return;
+            return Frmbatch_->Show();
     }
 }
 

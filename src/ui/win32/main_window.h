@@ -15,6 +15,7 @@
 
 #include "store/uoexpress.h"
 #include "ui/common/command_table.h"
+#include "ui/win32/batch_window.h"
 #include "ui/win32/search_window.h"
 
 namespace dorvane::ui::win32 {
@@ -33,7 +34,7 @@ struct BrowserState {
     bool SortDescending = true;
 };
 
-class TForm1 final : public SearchHost {
+class TForm1 final : public SearchHost, public BatchHost {
   public:
     explicit TForm1(UserInteraction& interaction);
     ~TForm1() override;
@@ -50,6 +51,8 @@ class TForm1 final : public SearchHost {
     const std::string& ShownMailFile() const override { return state_.CurrentMailFile; }
     std::size_t ShownRowCount() const override;
     void NarrowList(const SearchCriteria& criteria) override;
+    // What the batch window sees.
+    void ShowOutcome(const std::string& text) override { ShowNote(text); }
 
   private:
     static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM w, LPARAM l);
@@ -106,6 +109,7 @@ class TForm1 final : public SearchHost {
     HWND statusBar_ = nullptr;
     HFONT font_ = nullptr;
     HIMAGELIST folderImages_ = nullptr;
+    std::unique_ptr<TFrmbatch> Frmbatch_;
     std::unique_ptr<TAboutBox> AboutBox_;
     std::vector<std::shared_ptr<const Toe5_FolderInfo>> nodes_;
     // The node with the focus: set by a mouse click on a node or a keyboard move, never by

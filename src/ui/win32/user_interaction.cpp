@@ -46,14 +46,16 @@ void SystemInteraction::ShowErrorBox(HWND owner, const std::string& text) {
     ShowBox(owner, text, MB_ICONSTOP);
 }
 
-std::optional<std::string> SystemInteraction::ChooseMailFile(HWND owner) {
-    // One entry: the text before the bar is shown, the patterns after it match in any case.
-    static const wchar_t kFilter[] = L"DBX and DBT files(*.dbx,*.dbt) \0*.DBX;*.DBT\0";
+namespace {
+
+// An existing file chosen through the file-open dialog with one filter entry: its text
+// shown, its patterns matched in any letter case.
+std::optional<std::string> ChooseExistingFile(HWND owner, const wchar_t* filter) {
     std::wstring file(32768, L'\0');
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = owner;
-    dialog.lpstrFilter = kFilter;
+    dialog.lpstrFilter = filter;
     dialog.lpstrFile = file.data();
     dialog.nMaxFile = static_cast<DWORD>(file.size());
     dialog.Flags =
@@ -61,6 +63,16 @@ std::optional<std::string> SystemInteraction::ChooseMailFile(HWND owner) {
     if (!GetOpenFileNameW(&dialog)) return std::nullopt;
     file.resize(wcslen(file.c_str()));
     return SystemFromWide(file);
+}
+
+}  // namespace
+
+std::optional<std::string> SystemInteraction::ChooseMailFile(HWND owner) {
+    return ChooseExistingFile(owner, L"DBX and DBT files(*.dbx,*.dbt) \0*.DBX;*.DBT\0");
+}
+
+std::optional<std::string> SystemInteraction::ChooseBatchSourceFile(HWND owner) {
+    return ChooseExistingFile(owner, L"DBX files (*.DBX)\0*.dbx\0");
 }
 
 std::optional<std::string> SystemInteraction::ChooseDirectory(HWND owner,

@@ -21,6 +21,8 @@ class UserInteraction {
     virtual void ShowErrorBox(HWND owner, const std::string& text) = 0;
     // The file-open dialog for mail files; nothing when the user cancels it.
     virtual std::optional<std::string> ChooseMailFile(HWND owner) = 0;
+    // Batch Mode's file-open dialog (filter "DBX files (*.DBX)|*.dbx"); nothing on cancel.
+    virtual std::optional<std::string> ChooseBatchSourceFile(HWND owner) = 0;
     // The shell's folder browser with a title; nothing when the user cancels it.
     virtual std::optional<std::string> ChooseDirectory(HWND owner, const std::string& title) = 0;
     // Asks the shell to perform verb (empty: the default verb) on file with parameters and
@@ -40,6 +42,7 @@ class SystemInteraction final : public UserInteraction {
     void ShowNotice(HWND owner, const std::string& text) override;
     void ShowErrorBox(HWND owner, const std::string& text) override;
     std::optional<std::string> ChooseMailFile(HWND owner) override;
+    std::optional<std::string> ChooseBatchSourceFile(HWND owner) override;
     std::optional<std::string> ChooseDirectory(HWND owner, const std::string& title) override;
     bool ShellRequest(HWND owner, const std::string& verb, const std::string& file,
                       const std::string& parameters, int showCommand) override;
