@@ -154,10 +154,7 @@ void TForm1::OpenSingleFile(const std::string& path) {
     scratch.clear();
 
     ListFolder_->RemoveAllNodes();
-    Toe5_FolderInfo node;
-    node.FolderName = FileNamePart(path);
-    node.FileName = path;
-    ListFolder_->AddSingleFileNode(node);
+    ListFolder_->AddSingleFileNode(SingleFileNode(path));
 
     state_.FileJustOpened = true;
     DoLoadCurrentFolder();

@@ -11,6 +11,7 @@
 #include "export/store_export.h"
 #include "listing/message_rows.h"
 #include "store/store_paths.h"
+#include "ui/common/run_progress.h"
 #include "ui/common/window_texts.h"
 #include "ui/dialogs/command_guard.h"
 #include "ui/dialogs/progress_dialog.h"
@@ -64,9 +65,9 @@ class WindowExtract final : public ExportObserver {
     bool Cancelled() override { return CancelRequested; }
     void Exported(std::size_t done, std::size_t total, std::string_view text) override {
         form_.RichEdit1().assign(text);
-        const auto shown = static_cast<int>(selectedOnly_ ? done : done - 1);
-        const auto all = static_cast<int>(total);
-        FrmProgress().ShowCount(shown * 100 / all, shown, all);
+        const ExtractProgressPoint point = ExtractProgress(done, total, selectedOnly_);
+        FrmProgress().ShowCount(point.Bar, static_cast<int>(point.Shown),
+                                static_cast<int>(point.Total));
         FrmProgress().LetEventsRun();
     }
 

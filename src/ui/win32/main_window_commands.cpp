@@ -14,6 +14,8 @@
 #include "store/store_location.h"
 #include "store/store_paths.h"
 #include "ui/common/error_box_text.h"
+#include "ui/common/preview_place.h"
+#include "ui/common/run_progress.h"
 #include "ui/common/window_texts.h"
 #include "ui/win32/main_window.h"
 #include "ui/win32/progress_window.h"
@@ -174,22 +176,19 @@ void TForm1::ListMailColumnClick(int column) {
 }
 
 std::string TForm1::TempEmlPath() const {
-    // Beside the program where the user may write there; installed for all users, the
-    // program's directory is not theirs, and the user's local data directory takes its place.
     const std::string program = interaction_.ProgramDirectory();
-    const std::wstring probe = WideFromSystem(program + "temp.eml");
+    // Whether the user may write there, asked of the file itself: a directory's attributes
+    // do not tell what its access rules allow.
+    const std::wstring probe = WideFromSystem(program + std::string(kTempEmlName));
     HANDLE file = CreateFileW(probe.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                               nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     const DWORD error = GetLastError();
-    if (file != INVALID_HANDLE_VALUE) {
-        CloseHandle(file);
-        return program + "temp.eml";
-    }
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
     // Held open by the viewer is not the same as not ours: the write then fails and says so.
+    const bool writable = file != INVALID_HANDLE_VALUE || error == ERROR_SHARING_VIOLATION;
     const std::string local = interaction_.LocalDataDirectory();
-    if (error == ERROR_SHARING_VIOLATION || local.empty()) return program + "temp.eml";
-    CreateDirectoryW(WideFromSystem(local).c_str(), nullptr);
-    return local + "temp.eml";
+    if (!writable && !local.empty()) CreateDirectoryW(WideFromSystem(local).c_str(), nullptr);
+    return ui::TempEmlPath(program, writable, local);
 }
 
 void TForm1::ListMailSelectItem() {
@@ -259,10 +258,9 @@ void TForm1::OpenSingleFile(const std::string& path) {
     scratch.clear();
 
     RemoveAllNodes();
-    auto node = std::make_shared<Toe5_FolderInfo>();
-    node->FolderName = FileNamePart(path);
-    node->FileName = path;
-    TreeView_SelectItem(ListFolder_, AddFolderNode(std::move(node), TVI_ROOT));
+    TreeView_SelectItem(ListFolder_,
+                        AddFolderNode(std::make_shared<Toe5_FolderInfo>(SingleFileNode(path)),
+                                      TVI_ROOT));
 
     state_.FileJustOpened = true;
     LoadCurrentFolder();
@@ -283,11 +281,10 @@ class WindowExtract final : public ExportObserver {
     bool Cancelled() override { return CancelRequested; }
     void Exported(std::size_t done, std::size_t total, std::string_view text) override {
         richEdit_.assign(text);
-        const auto shown = static_cast<std::int64_t>(selectedOnly_ ? done : done - 1);
-        const auto all = static_cast<std::int64_t>(total);
+        const ExtractProgressPoint point = ExtractProgress(done, total, selectedOnly_);
         TFrmProgress& progress = TFrmProgress::Instance();
-        progress.SetBar(static_cast<int>(shown * 100 / all));
-        progress.SetLabel(CountLabel(shown, all));
+        progress.SetBar(point.Bar);
+        progress.SetLabel(CountLabel(point.Shown, point.Total));
         progress.LetEventsRun();
     }
 
