@@ -53,6 +53,18 @@ same_exports() {
     done
     echo yes
 }
+# The window may still be drawing what a command ended with: a check of what it shows asks
+# again for a few seconds before it fails.
+check_shown() {  # check_shown NAME EXPECTED PROBE-ARGS...
+    local name=$1 expected=$2 actual
+    shift 2
+    for _ in $(seq 10); do
+        actual=$(probe "$@")
+        [ "$actual" = "$expected" ] && break
+        sleep 0.5
+    done
+    check "$name" "$expected" "$actual"
+}
 click() {  # click WHAT ARGS...: a mouse click on the place the probe reports
     local place
     place=$(probe "$@")
@@ -70,6 +82,7 @@ inbox="$store\\Inbox.dbx"
 
 # Start-up without a store: the error box names the drive-root catalogue, the tree is empty.
 wine reg delete "$oe" /v "Store Root" /f > /dev/null 2>&1
+wine reg delete 'HKCU\Identities' /f > /dev/null 2>&1
 start_window
 check "start-up error box" "dorvane	Cannot open file \\folders.dbx." "$(probe box)"
 check "empty tree" "" "$(probe tree)"
@@ -80,8 +93,8 @@ wine reg add "$oe" /v "Store Root" /t REG_SZ /d "$store" /f > /dev/null 2>&1
 start_window
 # The tree: the catalogue's folders as the command line's tree shows them, without files.
 expected_tree=$(run "$cli" tree "$store\\folders.dbx" | sed -E 's/ \[[^]]*\]$//')
-check "folder tree" "$expected_tree" "$(probe tree)"
-check "nothing listed before a click" "0" "$(probe rows 0)"
+check_shown "folder tree" "$expected_tree" tree
+check_shown "nothing listed before a click" "0" rows 0
 
 # Search with nothing listed says so and opens no dialog.
 click button-point "Search Mail"
@@ -94,7 +107,7 @@ probe wait-idle > /dev/null
 list=$(run "$cli" list "$inbox" | tail -n +2 | steady)
 check "rows after a click" "$(echo "$list" | wc -l | tr -d ' ')
 $list" "$(probe rows | steady)"
-check "status bar after a click" "20 messages	" "$(probe status)"
+check_shown "status bar after a click" "20 messages	" status
 
 # Header clicks: descending first, then ascending, whichever the column.
 click header-point 6
@@ -115,8 +128,7 @@ probe wait-idle > /dev/null
 found=$(run "$cli" list "$inbox" --from Bob | tail -n +2)
 check "search narrows the list" "$(echo "$found" | LC_ALL=C sort | steady)" \
     "$(probe rows | tail -n +2 | LC_ALL=C sort | steady)"
-check "status bar after a search" "Search: $(echo "$found" | wc -l | tr -d ' ') of 20 shown	" \
-    "$(probe status)"
+check_shown "status bar after a search" "Search: $(echo "$found" | wc -l | tr -d ' ') of 20 shown	" status
 probe press TFormSearch Cancel > /dev/null
 
 # Extract Selected without a selection says so and asks for no directory.
@@ -133,8 +145,7 @@ probe browse "$(windows_path "$out/window")" > /dev/null
 probe wait-idle > /dev/null
 run "$cli" extract "$inbox" "$(windows_path "$out/cli")" > /dev/null
 check "extract all: the command line's files" "yes" "$(same_exports "$out/cli" "$out/window")"
-check "status bar after extract all" "20 messages	20 messages written to $(windows_path "$out/window")\\" \
-    "$(probe status)"
+check_shown "status bar after extract all" "20 messages	20 messages written to $(windows_path "$out/window")\\" status
 
 # Extract All with the folder browser cancelled says why nothing was written.
 click button-point "Extract All"
@@ -162,8 +173,8 @@ recovered=$(run "$cli" recover "$inbox" | tail -n +2 | wc -l | tr -d ' ')
 click button-point Recover
 check "recover box" "dorvane	$recovered messages recovered." "$(probe box)"
 probe wait-idle > /dev/null
-check "recovered rows" "$recovered" "$(probe rows 0)"
-check "status bar after recover" "$recovered messages	$recovered messages recovered" "$(probe status)"
+check_shown "recovered rows" "$recovered" rows 0
+check_shown "status bar after recover" "$recovered messages	$recovered messages recovered" status
 
 probe close > /dev/null
 wait "$window_pid"
