@@ -9,6 +9,7 @@
 #include "store/store_location.h"
 #include "store/store_paths.h"
 #include "ui/common/error_box_text.h"
+#include "ui/common/form_scale.h"
 #include "ui/win32/about_box.h"
 #include "ui/win32/progress_window.h"
 #include "ui/win32/user_interaction.h"
@@ -205,7 +206,7 @@ void TForm1::BuildToolBar() {
 
 void TForm1::ApplyFont() {
     if (font_ != nullptr) DeleteObject(font_);
-    font_ = MessageFont(dpi_);
+    font_ = MessageFont(dpi_, static_cast<int>(fontScale_ * 100));
     for (HWND control : {toolBar_, ListFolder_, ListMail_, statusBar_}) {
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
     }
@@ -311,9 +312,20 @@ LRESULT CALLBACK TForm1::WindowProcedure(HWND window, UINT message, WPARAM w, LP
 
 LRESULT TForm1::Handle(UINT message, WPARAM w, LPARAM l) {
     switch (message) {
-        case WM_SIZE:
+        case WM_SIZE: {
+            // The fonts grow and shrink with the window, against its designed size at this DPI.
+            RECT frame{};
+            GetWindowRect(window_, &frame);
+            const double scale =
+                FormScaleFactor(Scale(kWindowWidth, dpi_), Scale(kWindowHeight, dpi_),
+                                frame.right - frame.left, frame.bottom - frame.top);
+            if (scale != fontScale_ && !IsIconic(window_)) {
+                fontScale_ = scale;
+                ApplyFont();
+            }
             Layout();
             return 0;
+        }
         case WM_DPICHANGED: {
             dpi_ = HIWORD(w);
             const RECT* suggested = reinterpret_cast<const RECT*>(l);

@@ -119,8 +119,10 @@ class TForm1 final : public SearchHost, public BatchHost {
     std::size_t listedRows_ = 0;
     // The text handed to the list for the cell it is painting.
     std::wstring cellText_;
-    // The window's size when it last laid out, for scaling with the window size.
+    // The DPI of the monitor the window is on.
     int dpi_ = 96;
+    // The fonts' share of their designed size, following the window's size.
+    double fontScale_ = 1.0;
 };
 
 }  // namespace dorvane::ui::win32
