@@ -77,14 +77,17 @@ void TFrmProgress::ShowOver(HWND window) {
     GetWindowRect(window_, &own);
     const int width = own.right - own.left;
     const int height = own.bottom - own.top;
+    // Shown without taking the activation from the window the user works in. Activated, it
+    // would count as a window for the window manager, and closing it would wait for the
+    // manager's answer: under Wine without one, two seconds after every folder click.
     SetWindowPos(window_, HWND_TOPMOST, over.left + (over.right - over.left - width) / 2,
                  over.top + (over.bottom - over.top - height) / 2, 0, 0,
-                 SWP_NOSIZE | SWP_SHOWWINDOW);
+                 SWP_NOSIZE | SWP_SHOWWINDOW | SWP_NOACTIVATE);
 }
 
 void TFrmProgress::SetBar(int position) {
     bar_ = position;
-    SendMessageW(bar_control_, PBM_SETPOS, static_cast<WPARAM>(position), 0);
+    if (GetTickCount64() - lastShown_ >= kEventsIntervalMs) ShowPending();
 }
 
 void TFrmProgress::SetTitle(const std::string& title) {
@@ -97,10 +100,25 @@ void TFrmProgress::SetTitle(const std::string& title) {
 }
 
 void TFrmProgress::SetLabel(const std::string& label) {
-    SetWindowTextW(label_, platform::WideFromSystem(label).c_str());
+    labelText_ = label;
+    labelPending_ = true;
+    if (GetTickCount64() - lastShown_ >= kEventsIntervalMs) ShowPending();
+}
+
+void TFrmProgress::ShowPending() {
+    lastShown_ = GetTickCount64();
+    if (bar_ != barShown_) {
+        barShown_ = bar_;
+        SendMessageW(bar_control_, PBM_SETPOS, static_cast<WPARAM>(bar_), 0);
+    }
+    if (labelPending_) {
+        labelPending_ = false;
+        SetWindowTextW(label_, platform::WideFromSystem(labelText_).c_str());
+    }
 }
 
 void TFrmProgress::RepaintNow() {
+    ShowPending();
     RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
 }
 
@@ -108,6 +126,7 @@ void TFrmProgress::LetEventsRun() {
     const ULONGLONG now = GetTickCount64();
     if (now - lastEvents_ < kEventsIntervalMs) return;
     lastEvents_ = now;
+    ShowPending();
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
         if (message.message == WM_QUIT) {
@@ -122,6 +141,7 @@ void TFrmProgress::LetEventsRun() {
 
 void TFrmProgress::Finish() {
     SetBar(100);
+    ShowPending();
     SetTitle(std::string(kIdleProgressTitle));
     ShowWindow(window_, SW_HIDE);
 }

@@ -21,6 +21,9 @@ class TFrmProgress {
     // Shows it centred over window, on top of the program's other windows, without
     // disabling anything.
     void ShowOver(HWND window);
+    // The bar and the label reach the screen at most every 30 ms, and at once when the
+    // dialog is repainted or events run: a recovery scan sets them once per message found,
+    // and putting each value on the screen cost ten times the scan itself under Wine.
     void SetBar(int position);
     int Bar() const { return bar_; }
     void SetTitle(const std::string& title);
@@ -40,6 +43,8 @@ class TFrmProgress {
     TFrmProgress();
     void Layout();
     void PaintTitle(HDC dc);
+    // Puts the bar and the label on the screen when they changed.
+    void ShowPending();
 
     HWND window_ = nullptr;
     HWND bar_control_ = nullptr;
@@ -48,8 +53,12 @@ class TFrmProgress {
     HFONT font_ = nullptr;
     std::wstring title_;
     int bar_ = 0;
+    int barShown_ = -1;
+    std::string labelText_;
+    bool labelPending_ = false;
     bool active_ = false;
     ULONGLONG lastEvents_ = 0;
+    ULONGLONG lastShown_ = 0;
 };
 
 }  // namespace dorvane::ui::win32
