@@ -20,7 +20,6 @@
 #include "ui/dialogs/tool_window.h"
 #include "ui/dialogs/user_interaction.h"
 
-
 namespace dorvane::ui {
 
 namespace {
@@ -189,8 +188,9 @@ void TAboutBox::WebLinkClick() {
 }
 
 void TAboutBox::SupportLinkClick() {
-    if (!interaction_.ShellRequest(this, QString(), QStringLiteral("mailto:") + Latin1(kSupportAddress),
-                                   QString(), UserInteraction::ShowCommand::Hide)) {
+    if (!interaction_.ShellRequest(this, QString(),
+                                   QStringLiteral("mailto:") + Latin1(kSupportAddress), QString(),
+                                   UserInteraction::ShowCommand::Hide)) {
         interaction_.ShowNotice(this, QString::fromStdString(NoMailProgramNotice()));
     }
 }
@@ -222,10 +222,11 @@ void ShowHelp(DialogHost& host) {
     QWidget& form = *host.HostWindow();
     QString path = QDir::toNativeSeparators(host.Interaction().ProgramDirectory());
     if (!path.endsWith(QDir::separator())) path += QDir::separator();
-    if (!host.Interaction().ShellRequest(&form, QStringLiteral("open"), path + Latin1(kHelpFileName),
-                                         QString(), UserInteraction::ShowCommand::Show)) {
-        host.Interaction().ShowNotice(&form,
-                                      PathQString(NoHelpViewerNotice(PathText(path + Latin1(kHelpFileName)))));
+    if (!host.Interaction().ShellRequest(&form, QStringLiteral("open"),
+                                         path + Latin1(kHelpFileName), QString(),
+                                         UserInteraction::ShowCommand::Show)) {
+        host.Interaction().ShowNotice(
+            &form, PathQString(NoHelpViewerNotice(PathText(path + Latin1(kHelpFileName)))));
     }
 }
 

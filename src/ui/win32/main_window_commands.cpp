@@ -258,9 +258,9 @@ void TForm1::OpenSingleFile(const std::string& path) {
     scratch.clear();
 
     RemoveAllNodes();
-    TreeView_SelectItem(ListFolder_,
-                        AddFolderNode(std::make_shared<Toe5_FolderInfo>(SingleFileNode(path)),
-                                      TVI_ROOT));
+    TreeView_SelectItem(
+        ListFolder_,
+        AddFolderNode(std::make_shared<Toe5_FolderInfo>(SingleFileNode(path)), TVI_ROOT));
 
     state_.FileJustOpened = true;
     LoadCurrentFolder();
