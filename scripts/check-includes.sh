@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Checks the #include lines of src/ against the layering, one direction only:
-#   platform <- store <- recovery <- {listing, export} <- {cli, ui/dialogs <- ui/main}
-# Each folder may include its own headers and those of the folders below it; nothing below
-# src/ui/ includes Qt; store, recovery, listing and export include the standard library
-# only (no system or third-party headers: those are the platform layer's business).
+#   platform <- store <- recovery <- {listing, export} <- {cli, ui/common}
+#   ui/common <- {ui/dialogs <- ui/main (Qt), ui/win32 (Win32)}
+# Each folder may include its own headers and those of the folders below it; only the Qt
+# window's folders include Qt, and they include no Win32 header; the Win32 window includes
+# no Qt; store, recovery, listing, export and ui/common include the standard library only
+# (no system or third-party headers: those are the platform layer's business).
 # Prints each include that breaks the rule and fails when there is any.
 set -euo pipefail
 cd "$(dirname "$0")/../src"
@@ -16,10 +18,13 @@ declare -A allowed=(
     [listing]="platform store recovery listing"
     [export]="platform store recovery export"
     [cli]="platform store recovery listing export cli"
-    [ui/dialogs]="platform store recovery listing export ui/dialogs"
-    [ui/main]="platform store recovery listing export ui/dialogs ui/main"
+    [ui/common]="platform store recovery listing export ui/common"
+    [ui/dialogs]="platform store recovery listing export ui/common ui/dialogs"
+    [ui/main]="platform store recovery listing export ui/common ui/dialogs ui/main"
+    [ui/win32]="platform store recovery listing export ui/common ui/win32"
 )
-standard_only="store recovery listing export"
+standard_only="store recovery listing export ui/common"
+qt_folders="ui/dialogs ui/main"
 
 status=0
 for folder in "${!allowed[@]}"; do
@@ -43,7 +48,11 @@ for folder in "${!allowed[@]}"; do
                 if [[ " $standard_only " == *" $folder "* && $header == *[./]* ]]; then
                     ok=false
                 fi
-                if [[ $folder != ui/* && $header =~ ^[Qq] ]]; then ok=false; fi
+                if [[ " $qt_folders " != *" $folder "* && $header =~ ^[Qq] ]]; then ok=false; fi
+                # The Qt window reaches the system through Qt only.
+                if [[ " $qt_folders " == *" $folder "* && $header =~ ^(windows|win|shl|shell|comm|ole|uxtheme|dwm)[a-z0-9_]*\.h$ ]]; then
+                    ok=false
+                fi
                 ;;
             *) ok=true ;;
         esac

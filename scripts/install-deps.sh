@@ -17,6 +17,8 @@ packages=(
     clang-14 libclang-rt-14-dev
     # The Windows build, run under Wine
     g++-mingw-w64-x86-64 wine wine64
+    # The Win32 window's checks: clicks on a private Xvfb display (xvfb is listed above)
+    xdotool
 )
 
 # Another program may be installing packages (a desktop's automatic updates hold the lock

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Cross-builds the core, the Windows platform layer, the CLI and the core tests with
-# MinGW-w64 and runs them under Wine in a throw-away prefix: the test suite, the real
-# registry lookups written with `wine reg add`, reading the demo store through Windows
-# paths, and the share-mode rule.
+# Cross-builds the core, the Windows platform layer, the CLI, the Win32 window and the core
+# tests with MinGW-w64 and runs them under Wine in a throw-away prefix: the test suite, the
+# real registry lookups written with `wine reg add`, reading the demo store through Windows
+# paths, the share-mode rule, and the window driven on a private Xvfb display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tests/test_helpers.sh
@@ -29,6 +29,17 @@ export WINEDEBUG=-all
 # The server writes the registry into the prefix as it stops: wait for it before the
 # prefix is removed.
 at_exit 'wineserver -k > /dev/null 2>&1; wineserver -w > /dev/null 2>&1'
+# The window's checks run on an X server of their own, which Wine must know before its
+# first program starts.
+window_display=""
+if command -v Xvfb > /dev/null && command -v xdotool > /dev/null; then
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$wine_dir/display" \
+        > /dev/null 2>&1 &
+    at_exit "kill $! 2> /dev/null"
+    for _ in $(seq 100); do [ -s "$wine_dir/display" ] && break; sleep 0.1; done
+    window_display=":$(head -n 1 "$wine_dir/display")"
+    export DISPLAY=$window_display
+fi
 # One server for the whole run. Left to itself it exits a few seconds after the last
 # program does, and a test that starts at that moment cannot reach it.
 wineserver -p
@@ -38,4 +49,9 @@ cmake --preset windows > /dev/null
 cmake --build --preset windows --parallel "$(nproc)"
 ctest --preset windows
 bash tests/windows/registry_checks.sh build/windows
+if [ -n "$window_display" ]; then
+    bash tests/windows/window_checks.sh build/windows
+else
+    echo "Xvfb or xdotool is not installed: skipping the window checks"
+fi
 (cd build/windows && cpack -G ZIP > /dev/null && ls dorvane-*-windows-x86_64.zip)

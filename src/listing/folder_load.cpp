@@ -19,6 +19,15 @@ std::string FileBesideCurrent(const std::string& currentMailFile, const std::str
 
 }  // namespace
 
+Toe5_FolderInfo SingleFileNode(const std::string& path) {
+    Toe5_FolderInfo node;
+    node.FolderName = FileNamePart(path);
+    node.FolderId = 0;
+    node.ParentId = 0;
+    node.FileName = path;
+    return node;
+}
+
 FolderLoadPlan PlanFolderLoad(const std::string& currentMailFile, const std::string& storeRoot,
                               const Toe5_FolderInfo* focused, std::size_t nodeCount,
                               bool fileJustOpened) {

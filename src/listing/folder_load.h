@@ -23,6 +23,10 @@ struct FolderLoadPlan {
 // - the node of a single opened file (its FileName a full path) reads that file again;
 // - a lone folder of a catalogue reads its own file: the catalogue's records are never
 //   message records, so listing them would be wrong whatever the tree looks like.
+// The one node of a single opened file: named after the file, id and parent id 0, and its
+// FileName the path in full, so that a later click reads that file again.
+Toe5_FolderInfo SingleFileNode(const std::string& path);
+
 FolderLoadPlan PlanFolderLoad(const std::string& currentMailFile, const std::string& storeRoot,
                               const Toe5_FolderInfo* focused, std::size_t nodeCount,
                               bool fileJustOpened);

@@ -19,6 +19,7 @@
 
 #include "export/store_export.h"
 #include "store/store_paths.h"
+#include "ui/common/window_texts.h"
 #include "ui/dialogs/command_guard.h"
 #include "ui/dialogs/dialog_host.h"
 #include "ui/dialogs/progress_dialog.h"
@@ -200,12 +201,8 @@ void TFrmbatch::RunBatch() {
             if (CancelRequested) break;
         }
     }
-    // Said after a cancel too: what was written by then is on disk, and losing count of a
-    // failed file would be a failure reported as success.
-    std::string notice = BatchNotice(tally);
-    if (tally.WriteFailures > 0) notice += "\n" + WriteFailureNotice(tally);
     host_.ShowOutcome(PathQString(BatchNotice(tally)));
-    host_.Interaction().ShowNotice(this, PathQString(notice));
+    host_.Interaction().ShowNotice(this, PathQString(BatchRunNotice(tally)));
 }
 
 // --- The add-file dialog ----------------------------------------------------------------
@@ -265,8 +262,8 @@ void TFrmaddfile::SourceBrowseClick() {
 }
 
 void TFrmaddfile::SaveToBrowseClick() {
-    const auto chosen =
-        host_.Interaction().ChooseDirectory(this, QStringLiteral("Please Choose A Directory"));
+    const auto chosen = host_.Interaction().ChooseDirectory(
+        this, QString::fromLatin1(kChooseDirectoryTitle.data(), kChooseDirectoryTitle.size()));
     if (!chosen) return;
     textsaveto->setText(
         PathQString(WithTrailingDelimiter(PathText(QDir::toNativeSeparators(*chosen)))));
@@ -276,12 +273,13 @@ void TFrmaddfile::AddFileClick() {
     const QString saveTo = textsaveto->text();
     const QString source = textsourcefile->text();
     if (saveTo.isEmpty() || !QFileInfo(saveTo).isDir()) {
-        host_.Interaction().ShowNotice(this,
-                                       QStringLiteral("The \"Save to\" path is unavailable!"));
+        host_.Interaction().ShowNotice(this, QString::fromLatin1(kSaveToUnavailableNotice.data(),
+                                                                 kSaveToUnavailableNotice.size()));
         return;
     }
     if (source.isEmpty() || !QFileInfo(source).isFile()) {
-        host_.Interaction().ShowNotice(this, QStringLiteral("The sourcefile is unavailable!"));
+        host_.Interaction().ShowNotice(this, QString::fromLatin1(kSourceUnavailableNotice.data(),
+                                                                 kSourceUnavailableNotice.size()));
         return;
     }
     batch_.AppendRow(source, saveTo);

@@ -14,19 +14,19 @@
 #include <QScreen>
 #include <QStyle>
 
+#include "ui/common/window_texts.h"
 #include "ui/dialogs/dialog_host.h"
+#include "ui/dialogs/shown_text.h"
 #include "ui/dialogs/tool_window.h"
 #include "ui/dialogs/user_interaction.h"
-
-// The build passes the project's version; a build that does not still shows a well-formed
-// version line rather than failing to compile.
-#ifndef DORVANE_VERSION
-#define DORVANE_VERSION "0.0.0"
-#endif
 
 namespace dorvane::ui {
 
 namespace {
+
+QString Latin1(std::string_view text) {
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 constexpr int kClientWidth = 320;
 constexpr int kClientHeight = 249;
@@ -67,11 +67,11 @@ QPixmap ProgramPicture(const QWidget& widget, QSize size) {
 }  // namespace
 
 QString VersionText() {
-    return QStringLiteral("Version ") + QStringLiteral(DORVANE_VERSION);
+    return QString::fromStdString(VersionLine());
 }
 
 QString LegalNoticeText() {
-    return QStringLiteral("Copyright \u00A9 2026 the Dorvane developers. All rights reserved.");
+    return QString::fromStdString(LegalNoticeLine());
 }
 
 TLinkLabel::TLinkLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
@@ -113,11 +113,11 @@ TAboutBox::TAboutBox(UserInteraction& interaction, QWidget* parent)
     Version = PlacedLabel(VersionText(), Panel, 88, 40);
     LegalNotice = PlacedLabel(LegalNoticeText(), Panel, 8, 128);
     WebSiteLabel = PlacedLabel(QStringLiteral("Web Site:"), Panel, 8, 152);
-    WebLink = new TLinkLabel(kWebAddress, Panel);
+    WebLink = new TLinkLabel(Latin1(kWebAddress), Panel);
     WebLink->move(80, 152);
     WebLink->adjustSize();
     TechSupportLabel = PlacedLabel(QStringLiteral("Tech Support:"), Panel, 8, 176);
-    SupportLink = new TLinkLabel(kSupportAddress, Panel);
+    SupportLink = new TLinkLabel(Latin1(kSupportAddress), Panel);
     SupportLink->move(80, 176);
     SupportLink->adjustSize();
 
@@ -188,11 +188,10 @@ void TAboutBox::WebLinkClick() {
 }
 
 void TAboutBox::SupportLinkClick() {
-    if (!interaction_.ShellRequest(this, QString(), QStringLiteral("mailto:") + kSupportAddress,
-                                   QString(), UserInteraction::ShowCommand::Hide)) {
-        interaction_.ShowNotice(
-            this, QStringLiteral("No program is set up to send mail. Write to ") + kSupportAddress +
-                      QStringLiteral("."));
+    if (!interaction_.ShellRequest(this, QString(),
+                                   QStringLiteral("mailto:") + Latin1(kSupportAddress), QString(),
+                                   UserInteraction::ShowCommand::Hide)) {
+        interaction_.ShowNotice(this, QString::fromStdString(NoMailProgramNotice()));
     }
 }
 
@@ -223,21 +222,18 @@ void ShowHelp(DialogHost& host) {
     QWidget& form = *host.HostWindow();
     QString path = QDir::toNativeSeparators(host.Interaction().ProgramDirectory());
     if (!path.endsWith(QDir::separator())) path += QDir::separator();
-    if (!host.Interaction().ShellRequest(&form, QStringLiteral("open"), path + kHelpFileName,
-                                         QString(), UserInteraction::ShowCommand::Show)) {
+    if (!host.Interaction().ShellRequest(&form, QStringLiteral("open"),
+                                         path + Latin1(kHelpFileName), QString(),
+                                         UserInteraction::ShowCommand::Show)) {
         host.Interaction().ShowNotice(
-            &form, QStringLiteral("No program is set up to open help.chm. The help is the file ") +
-                       path + kHelpFileName +
-                       QStringLiteral("; a CHM viewer such as xchm opens it."));
+            &form, PathQString(NoHelpViewerNotice(PathText(path + Latin1(kHelpFileName)))));
     }
 }
 
 void ShowWebPage(QWidget* owner, UserInteraction& interaction) {
     if (!interaction.ShellRequest(owner, QStringLiteral("open"), QStringLiteral("IEXPLORE.EXE"),
-                                  kWebAddress, UserInteraction::ShowCommand::ShowNormal)) {
-        interaction.ShowNotice(owner, QStringLiteral("No program is set up to open web pages. "
-                                                     "The address is ") +
-                                          kWebAddress + QStringLiteral("."));
+                                  Latin1(kWebAddress), UserInteraction::ShowCommand::ShowNormal)) {
+        interaction.ShowNotice(owner, QString::fromStdString(NoBrowserNotice()));
     }
 }
 

@@ -15,13 +15,6 @@ namespace dorvane::ui {
 class DialogHost;
 class UserInteraction;
 
-// The product's web page: the about box's web link shows it and the browser is given it.
-inline const QString kWebAddress = QStringLiteral("https://dorvane.example.org/");
-// Support's mail address: the support link shows it, and "mailto:" plus it goes to the
-// shell.
-inline const QString kSupportAddress = QStringLiteral("support@dorvane.example.org");
-// The help file's name; it lies beside the program's executable.
-inline const QString kHelpFileName = QStringLiteral("help.chm");
 
 // "Version " and the product's version number (the build's project version).
 QString VersionText();

@@ -1,4 +1,5 @@
 #include "ui/dialogs/progress_dialog.h"
+#include "ui/common/window_texts.h"
 #include "ui/dialogs/tool_window.h"
 
 #include <algorithm>
@@ -111,7 +112,7 @@ void TFrmProgress::Finish() {
 
 void TFrmProgress::ShowCount(int bar, int done, int total) {
     SetBar(bar);
-    SetLabel(QString::number(done) + QLatin1Char('/') + QString::number(total));
+    SetLabel(QString::fromStdString(CountLabel(done, total)));
     if (!lastPaint_.isValid() || lastPaint_.elapsed() >= paintIntervalMs_) RepaintLabelNow();
 }
 

@@ -10,6 +10,7 @@
 #include <QStyle>
 
 #include "store/store_paths.h"
+#include "ui/common/window_texts.h"
 #include "ui/dialogs/dialog_host.h"
 #include "ui/dialogs/progress_dialog.h"
 #include "ui/dialogs/shown_text.h"
@@ -178,7 +179,7 @@ void ShowSearch(DialogHost& host) {
     if (host.ShownRowCount() == 0) {
         host.Interaction().ShowNotice(
             host.HostWindow(),
-            QStringLiteral("The Choosed mailbox does not has any email for search!"));
+            QString::fromLatin1(kEmptyListSearchNotice.data(), kEmptyListSearchNotice.size()));
         return;
     }
     QPointer<TFormSearch>& instance = Instance();

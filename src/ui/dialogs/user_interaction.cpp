@@ -9,16 +9,7 @@
 #include <QUrl>
 #include <QWidget>
 
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-// windows.h must come first; the shell header needs its types.
-#include <shellapi.h>
-#endif
-
-#include "ui/dialogs/error_box_text.h"
+#include "ui/common/error_box_text.h"
 
 namespace dorvane::ui {
 
@@ -96,33 +87,8 @@ bool DesktopInteraction::OpenWithShell(QWidget*, const QString& path) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
-#ifdef _WIN32
-bool DesktopInteraction::ShellRequest(QWidget* owner, const QString& verb, const QString& file,
-                                      const QString& parameters, ShowCommand show) {
-    int showCommand = SW_SHOW;
-    switch (show) {
-        case ShowCommand::Hide:
-            showCommand = SW_HIDE;
-            break;
-        case ShowCommand::ShowNormal:
-            showCommand = SW_SHOWNORMAL;
-            break;
-        case ShowCommand::Show:
-            showCommand = SW_SHOW;
-            break;
-    }
-    HWND window = owner != nullptr ? reinterpret_cast<HWND>(owner->window()->winId()) : nullptr;
-    const std::wstring verbText = verb.toStdWString();
-    const std::wstring fileText = file.toStdWString();
-    const std::wstring parameterText = parameters.toStdWString();
-    // A null verb is the shell's default verb for the file, not the verb "".
-    const HINSTANCE result =
-        ShellExecuteW(window, verb.isEmpty() ? nullptr : verbText.c_str(), fileText.c_str(),
-                      parameters.isEmpty() ? nullptr : parameterText.c_str(), nullptr, showCommand);
-    // ShellExecute reports success as a value above 32, for compatibility's sake.
-    return reinterpret_cast<INT_PTR>(result) > 32;
-}
-#else
+// On Windows the Win32 window (src/ui/win32) asks the shell itself; this window is the
+// desktop's.
 bool DesktopInteraction::ShellRequest(QWidget*, const QString&, const QString& file,
                                       const QString& parameters, ShowCommand) {
     // No shell verbs and no IEXPLORE.EXE here: the desktop's opener shows what the request
@@ -138,7 +104,6 @@ bool DesktopInteraction::ShellRequest(QWidget*, const QString&, const QString& f
     if (address.scheme().size() > 1) return QDesktopServices::openUrl(address);
     return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
 }
-#endif
 
 QString DesktopInteraction::ProgramDirectory() const {
     return QCoreApplication::applicationDirPath();

@@ -1,10 +1,11 @@
 #include "ui/main/form_scaler.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include <QEvent>
 #include <QWidget>
+
+#include "ui/common/form_scale.h"
 
 namespace dorvane::ui {
 
@@ -14,12 +15,7 @@ FormScaler::FormScaler(QWidget* form, QSize designSize)
 }
 
 double FormScaler::Factor(QSize designSize, QSize size) {
-    if (designSize.isEmpty() || size.isEmpty()) return 1.0;
-    const double factor = std::min(static_cast<double>(size.width()) / designSize.width(),
-                                   static_cast<double>(size.height()) / designSize.height());
-    // Steps of a twentieth, so that dragging the border does not re-lay the text out for
-    // every pixel.
-    return std::clamp(std::round(factor * 20.0) / 20.0, 0.6, 3.0);
+    return FormScaleFactor(designSize.width(), designSize.height(), size.width(), size.height());
 }
 
 bool FormScaler::eventFilter(QObject* watched, QEvent* event) {

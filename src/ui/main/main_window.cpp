@@ -16,8 +16,9 @@
 #include "platform/platform_error.h"
 #include "store/store_location.h"
 #include "store/store_paths.h"
+#include "ui/common/command_table.h"
+#include "ui/common/error_box_text.h"
 #include "ui/dialogs/batch_window.h"
-#include "ui/dialogs/error_box_text.h"
 #include "ui/dialogs/help_about.h"
 #include "ui/dialogs/search_dialog.h"
 #include "ui/dialogs/shown_text.h"
@@ -34,22 +35,6 @@ namespace {
 constexpr int kWindowWidth = 746;
 constexpr int kWindowHeight = 520;
 constexpr int kTreeWidth = 245;
-
-// Each command of the window once: what it does. The menus and the toolbar below name the
-// commands they offer, each with its own caption.
-enum class Command {
-    OpenFile,
-    Exit,
-    Search,
-    View,
-    ExtractAll,
-    ExtractSelected,
-    Recover,
-    BatchMode,
-    Help,
-    WebPage,
-    About
-};
 
 void Run(TForm1& form, Command command) {
     switch (command) {
@@ -79,43 +64,40 @@ void Run(TForm1& form, Command command) {
     }
 }
 
-struct MenuItem {
-    const char* Menu;
-    const char* Caption;
-    Command Does;
-};
-
-constexpr MenuItem kMenuItems[] = {
-    {"File", "Open DBX File", Command::OpenFile},
-    {"File", "Exit", Command::Exit},
-    {"Actions", "Search", Command::Search},
-    {"Actions", "View the current mail", Command::View},
-    {"Actions", "Extract all mail", Command::ExtractAll},
-    {"Actions", "Extract Selected mail", Command::ExtractSelected},
-    {"Actions", "Batch Mode", Command::BatchMode},
-    {"Help", "Dorvane Help", Command::Help},
-    {"Help", "Dorvane on the web", Command::WebPage},
-    {"Help", "About Dorvane", Command::About},
-};
-
-// The toolbar's buttons in their order: the desktop theme's images where it has them.
-struct ToolButton {
-    const char* Caption;
-    Command Does;
+// A toolbar button's image: the desktop theme's where it has one.
+struct ButtonImage {
     const char* ThemeIcon;
     QStyle::StandardPixmap Fallback;
 };
 
-constexpr ToolButton kQuickButtons[] = {
-    {"Open Archive", Command::OpenFile, "document-open", QStyle::SP_DialogOpenButton},
-    {"Search Mail", Command::Search, "edit-find", QStyle::SP_FileDialogContentsView},
-    {"Extract All", Command::ExtractAll, "document-save-all", QStyle::SP_DialogSaveButton},
-    {"Extract Selected", Command::ExtractSelected, "document-save", QStyle::SP_DialogApplyButton},
-    {"Recover", Command::Recover, "view-refresh", QStyle::SP_BrowserReload},
-    {"View", Command::View, "mail-message", QStyle::SP_FileIcon},
-    {"Batch Mode", Command::BatchMode, "system-run", QStyle::SP_FileDialogListView},
-    {"Help", Command::Help, "help-contents", QStyle::SP_DialogHelpButton},
-};
+ButtonImage ImageOf(Command command) {
+    switch (command) {
+        case Command::OpenFile:
+            return {"document-open", QStyle::SP_DialogOpenButton};
+        case Command::Search:
+            return {"edit-find", QStyle::SP_FileDialogContentsView};
+        case Command::ExtractAll:
+            return {"document-save-all", QStyle::SP_DialogSaveButton};
+        case Command::ExtractSelected:
+            return {"document-save", QStyle::SP_DialogApplyButton};
+        case Command::Recover:
+            return {"view-refresh", QStyle::SP_BrowserReload};
+        case Command::View:
+            return {"mail-message", QStyle::SP_FileIcon};
+        case Command::BatchMode:
+            return {"system-run", QStyle::SP_FileDialogListView};
+        case Command::Help:
+        case Command::Exit:
+        case Command::WebPage:
+        case Command::About:
+            break;
+    }
+    return {"help-contents", QStyle::SP_DialogHelpButton};
+}
+
+QString Latin1(std::string_view text) {
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 }  // namespace
 
@@ -185,13 +167,13 @@ void TForm1::BuildMenusAndToolBar() {
 
     QMenu* menu = nullptr;
     for (const MenuItem& item : kMenuItems) {
-        const QString title = QString::fromLatin1(item.Menu);
+        const QString title = Latin1(item.Menu);
         if (menu == nullptr || menu->title() != title) menu = menuBar()->addMenu(title);
-        menu->addAction(action(QString::fromLatin1(item.Caption), item.Does));
+        menu->addAction(action(Latin1(item.Caption), item.Does));
     }
 
-    Quick_ = new QToolBar(QStringLiteral("Quick"), this);
-    Quick_->setObjectName(QStringLiteral("Quick"));
+    Quick_ = new QToolBar(Latin1(kQuickToolBarName), this);
+    Quick_->setObjectName(Latin1(kQuickToolBarName));
     Quick_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     Quick_->setMovable(false);
     Quick_->setFloatable(false);
@@ -200,10 +182,11 @@ void TForm1::BuildMenusAndToolBar() {
     addToolBar(Qt::TopToolBarArea, Quick_);
     for (const ToolButton& button : kQuickButtons) {
         // The toolbar's own actions, so each caption finds exactly one of them.
-        QAction* made = action(QString::fromLatin1(button.Caption), button.Does);
-        made->setObjectName(QStringLiteral("Quick/") + QString::fromLatin1(button.Caption));
-        made->setIcon(QIcon::fromTheme(QString::fromLatin1(button.ThemeIcon),
-                                       style()->standardIcon(button.Fallback)));
+        QAction* made = action(Latin1(button.Caption), button.Does);
+        made->setObjectName(Latin1(kQuickToolBarName) + QLatin1Char('/') + Latin1(button.Caption));
+        const ButtonImage image = ImageOf(button.Does);
+        made->setIcon(QIcon::fromTheme(QString::fromLatin1(image.ThemeIcon),
+                                       style()->standardIcon(image.Fallback)));
         Quick_->addAction(made);
     }
 }

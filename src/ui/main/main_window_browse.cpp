@@ -1,8 +1,6 @@
 // The main window's browsing commands: loading a folder, showing the list, sorting it and
 // opening a mail file by hand.
 
-#include <algorithm>
-
 #include <QHeaderView>
 #include <QLabel>
 
@@ -10,6 +8,7 @@
 #include "listing/message_rows.h"
 #include "recovery/recovery_scan.h"
 #include "store/store_paths.h"
+#include "ui/common/window_texts.h"
 #include "ui/dialogs/command_guard.h"
 #include "ui/dialogs/progress_dialog.h"
 #include "ui/dialogs/shown_text.h"
@@ -21,29 +20,11 @@
 
 namespace dorvane::ui {
 
-namespace {
-
-const char* const kCorruptedFileNotice =
-    "The file is corrupted. Please click \"Recover\" on the toolbar to recover messages as "
-    "much as possible.";
-
-}  // namespace
-
-namespace {
-
-QString MessageCount(std::size_t count) {
-    return QString::number(count) +
-           (count == 1 ? QStringLiteral(" message") : QStringLiteral(" messages"));
-}
-
-}  // namespace
-
 void TForm1::SetListRowCount(int rows) {
     ListMailModel_->SetRowCount(rows);
     // Only the search narrows the list this way.
-    StatusCount_->setText(QStringLiteral("Search: ") + QString::number(rows) +
-                          QStringLiteral(" of ") + QString::number(listedRows_) +
-                          QStringLiteral(" shown"));
+    StatusCount_->setText(QString::fromStdString(
+        SearchCountText(static_cast<std::size_t>(rows), static_cast<std::size_t>(listedRows_))));
 }
 
 int TForm1::ShownRowCount() const {
@@ -62,31 +43,13 @@ void TForm1::NarrowList(const SearchCriteria& criteria) {
 void TForm1::ShowMessageListRows(int rows) {
     ListMailModel_->SetRowCount(rows);
     listedRows_ = rows;
-    StatusCount_->setText(MessageCount(static_cast<std::size_t>(rows)));
+    StatusCount_->setText(QString::fromStdString(MessageCountText(static_cast<std::size_t>(rows))));
     ListMail_->viewport()->repaint();
 }
 
 void TForm1::ShowFileWarnings(std::size_t listed) {
     WarnIfIndexMissesText(reader_, state_.CurrentMailFile, listed);
-    const std::vector<ReadWarning>& warnings = reader_.Warnings;
-    if (warnings.empty()) {
-        StatusNote_->clear();
-    } else if (listed == 0 &&
-               std::any_of(warnings.begin(), warnings.end(), [](const ReadWarning& w) {
-                   return w.What == ReadWarning::Kind::IndexMissesText;
-               })) {
-        StatusNote_->setText(
-            QStringLiteral("Index damaged: use Recover to look for more messages"));
-    } else {
-        QString note = QStringLiteral("File damaged: ") + PathQString(warnings.front().Text);
-        if (warnings.size() > 1) {
-            note += QStringLiteral(" (and ") + QString::number(warnings.size() - 1) +
-                    QStringLiteral(" more)");
-        }
-        if (warnings.front().SalvageHelps)
-            note += QStringLiteral("; use Recover to look for more messages");
-        StatusNote_->setText(note);
-    }
+    StatusNote_->setText(PathQString(FileWarningsNote(reader_.Warnings, listed)));
 }
 
 void TForm1::ListFolderClick() {
@@ -140,8 +103,7 @@ void TForm1::PresentMessageList(CommandGuard& guard) {
     } closing{progress, guard};
     progress.ShowOver(this);
     progress.SetBar(0);
-    progress.SetTitle(QStringLiteral("Analyzing the mailbox---") +
-                      PathQString(FileNamePart(state_.CurrentMailFile)));
+    progress.SetTitle(PathQString(AnalyzingTitle(state_.CurrentMailFile)));
     progress.RepaintNow();
     ShowMessageListRows(static_cast<int>(state_.MessageList.size()));
 }
@@ -192,14 +154,14 @@ void TForm1::OpenSingleFile(const std::string& path) {
     scratch.clear();
 
     ListFolder_->RemoveAllNodes();
-    Toe5_FolderInfo node;
-    node.FolderName = FileNamePart(path);
-    node.FileName = path;
-    ListFolder_->AddSingleFileNode(node);
+    ListFolder_->AddSingleFileNode(SingleFileNode(path));
 
     state_.FileJustOpened = true;
     DoLoadCurrentFolder();
-    if (corrupted) interaction_.ShowNotice(this, QString::fromLatin1(kCorruptedFileNotice));
+    if (corrupted) {
+        interaction_.ShowNotice(
+            this, QString::fromLatin1(kCorruptedFileNotice.data(), kCorruptedFileNotice.size()));
+    }
 }
 
 }  // namespace dorvane::ui

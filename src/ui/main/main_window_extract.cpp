@@ -11,6 +11,8 @@
 #include "export/store_export.h"
 #include "listing/message_rows.h"
 #include "store/store_paths.h"
+#include "ui/common/run_progress.h"
+#include "ui/common/window_texts.h"
 #include "ui/dialogs/command_guard.h"
 #include "ui/dialogs/progress_dialog.h"
 #include "ui/dialogs/shown_text.h"
@@ -23,6 +25,10 @@ namespace dorvane::ui {
 
 namespace {
 
+QString Latin1(std::string_view text) {
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 // The progress dialog for one run, and the run's ending step however the run ends: an
 // error from reading a message ends it through here before the error box is shown.
 class ExtractRun {
@@ -34,7 +40,7 @@ class ExtractRun {
         TFrmProgress& progress = FrmProgress();
         progress.ShowOver(window);
         progress.SetBar(0);
-        progress.SetTitle(QStringLiteral("processing---") + PathQString(FileNamePart(mailFile)));
+        progress.SetTitle(PathQString(ExtractingTitle(mailFile)));
         progress.RepaintNow();
     }
     ~ExtractRun() {
@@ -59,9 +65,9 @@ class WindowExtract final : public ExportObserver {
     bool Cancelled() override { return CancelRequested; }
     void Exported(std::size_t done, std::size_t total, std::string_view text) override {
         form_.RichEdit1().assign(text);
-        const auto shown = static_cast<int>(selectedOnly_ ? done : done - 1);
-        const auto all = static_cast<int>(total);
-        FrmProgress().ShowCount(shown * 100 / all, shown, all);
+        const ExtractProgressPoint point = ExtractProgress(done, total, selectedOnly_);
+        FrmProgress().ShowCount(point.Bar, static_cast<int>(point.Shown),
+                                static_cast<int>(point.Total));
         FrmProgress().LetEventsRun();
     }
 
@@ -73,11 +79,9 @@ class WindowExtract final : public ExportObserver {
 }  // namespace
 
 std::optional<std::string> TForm1::ChooseTargetDirectory() {
-    const auto chosen =
-        interaction_.ChooseDirectory(this, QStringLiteral("Please Choose A Directory"));
+    const auto chosen = interaction_.ChooseDirectory(this, Latin1(kChooseDirectoryTitle));
     if (!chosen) {
-        interaction_.ShowNotice(
-            this, QStringLiteral("Please firstly CHOOSE A DIRECTORY or we can not save files"));
+        interaction_.ShowNotice(this, Latin1(kNoDirectoryNotice));
         return std::nullopt;
     }
     return WithTrailingDelimiter(PathText(*chosen));
@@ -94,8 +98,7 @@ void TForm1::ExtractSelectedMessages() {
 void TForm1::DoExtractMessages(bool selectedOnly) {
     const QList<int> selected = ListMail_->SelectedRows();
     if (selectedOnly && selected.isEmpty()) {
-        interaction_.ShowNotice(this,
-                                QStringLiteral("Please Choose a message for extract at least!"));
+        interaction_.ShowNotice(this, Latin1(kNoSelectionNotice));
         return;
     }
     const auto directory = ChooseTargetDirectory();
@@ -119,9 +122,8 @@ void TForm1::DoExtractMessages(bool selectedOnly) {
         tally = ExtractMessages(reader_, state_.CurrentMailFile, state_.RecoveredMode,
                                 state_.MessageList, chosen, *directory, &watcher);
     }
-    ShowOutcome(QString::number(tally.Written) +
-                (tally.Written == 1 ? QStringLiteral(" message") : QStringLiteral(" messages")) +
-                QStringLiteral(" written to ") + QDir::toNativeSeparators(PathQString(*directory)));
+    ShowOutcome(PathQString(ExtractOutcomeText(
+        tally.Written, PathText(QDir::toNativeSeparators(PathQString(*directory))))));
     if (tally.WriteFailures > 0) {
         interaction_.ShowNotice(this, PathQString(WriteFailureNotice(tally)));
     }

@@ -7,6 +7,8 @@
 
 #include "export/message_export.h"
 #include "platform/platform_error.h"
+#include "ui/common/preview_place.h"
+#include "ui/common/window_texts.h"
 #include "ui/dialogs/shown_text.h"
 #include "ui/dialogs/user_interaction.h"
 #include "ui/main/main_window.h"
@@ -16,15 +18,12 @@
 namespace dorvane::ui {
 
 QString TForm1::TempEmlPath() const {
-    // Beside the program where the user may write there; installed for all users, the
-    // program's directory is not theirs, and the user's cache directory takes its place.
     const QString program = interaction_.ProgramDirectory();
     const QString cache = interaction_.CacheDirectory();
-    if (QFileInfo(program).isWritable() || cache.isEmpty()) {
-        return QDir(program).filePath(QStringLiteral("temp.eml"));
-    }
-    QDir().mkpath(cache);
-    return QDir(cache).filePath(QStringLiteral("temp.eml"));
+    const bool writable = QFileInfo(program).isWritable();
+    // The user's cache directory stands for their data directory here.
+    if (!writable && !cache.isEmpty()) QDir().mkpath(cache);
+    return PathQString(ui::TempEmlPath(PathText(program), writable, PathText(cache)));
 }
 
 void TForm1::ListMailSelectItem(int row, bool selected) {
@@ -60,9 +59,8 @@ void TForm1::ViewCurrentMessage() {
     if (ListMail_->SelectedRows().isEmpty()) return;
     const QString path = TempEmlPath();
     if (!interaction_.OpenWithShell(this, path)) {
-        interaction_.ShowNotice(this, QStringLiteral("No program is set up to open .eml files. "
-                                                     "The message is saved as ") +
-                                          QDir::toNativeSeparators(path) + QStringLiteral("."));
+        interaction_.ShowNotice(
+            this, PathQString(NoViewerNotice(PathText(QDir::toNativeSeparators(path)))));
     }
 }
 

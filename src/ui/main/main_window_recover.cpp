@@ -2,6 +2,7 @@
 // dialog, and the salvaged records shown as the list.
 
 #include "recovery/recovery_scan.h"
+#include "ui/common/window_texts.h"
 #include "ui/dialogs/command_guard.h"
 #include "ui/dialogs/progress_dialog.h"
 #include "ui/dialogs/shown_text.h"
@@ -27,15 +28,14 @@ class ProgressScanObserver final : public ScanObserver {
         progress.ShowOver(owner_);
         shown_ = true;
         progress.SetBar(0);
-        progress.SetTitle(QStringLiteral("Scaning the mailbox---") + PathQString(fileName));
+        progress.SetTitle(PathQString(ScanningTitle(fileName)));
         progress.RepaintNow();
     }
 
     void Progress(std::int64_t labelPosition, std::int64_t scanPosition,
                   std::int64_t total) override {
         TFrmProgress& progress = FrmProgress();
-        progress.SetLabel(QString::number(labelPosition) + QLatin1Char('/') +
-                          QString::number(total));
+        progress.SetLabel(QString::fromStdString(CountLabel(labelPosition, total)));
         progress.SetBar(ProgressBarValue(scanPosition, total, progress.Bar()));
     }
 
@@ -71,10 +71,9 @@ void TForm1::DoRecoverMessages() {
         ScanForMessages(reader_, state_.CurrentMailFile, kScanStart, state_.MessageList, observer);
     }
     if (!CancelRequested) {
-        interaction_.ShowNotice(this, QString::number(state_.MessageList.size()) +
-                                          QStringLiteral(" messages recovered."));
-        ShowOutcome(QString::number(state_.MessageList.size()) +
-                    QStringLiteral(" messages recovered"));
+        interaction_.ShowNotice(this,
+                                QString::fromStdString(RecoveredNotice(state_.MessageList.size())));
+        ShowOutcome(QString::fromStdString(RecoveredOutcome(state_.MessageList.size())));
     }
     PresentMessageList(guard);
 }

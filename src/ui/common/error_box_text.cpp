@@ -1,4 +1,4 @@
-#include "ui/dialogs/error_box_text.h"
+#include "ui/common/error_box_text.h"
 
 #include "store/store_paths.h"
 

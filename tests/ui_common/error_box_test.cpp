@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "store/store_paths.h"
-#include "ui/dialogs/error_box_text.h"
+#include "ui/common/error_box_text.h"
 
 namespace dorvane::ui {
 namespace {

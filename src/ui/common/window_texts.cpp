@@ -1,0 +1,106 @@
+#include "ui/common/window_texts.h"
+
+#include <algorithm>
+
+#include "store/store_paths.h"
+
+namespace dorvane::ui {
+
+namespace {
+
+std::string Messages(std::size_t count) {
+    return std::to_string(count) + (count == 1 ? " message" : " messages");
+}
+
+}  // namespace
+
+std::string VersionLine() {
+    return std::string("Version ") + DORVANE_VERSION;
+}
+
+std::string LegalNoticeLine() {
+    return "Copyright \u00A9 2026 the Dorvane developers. All rights reserved.";
+}
+
+std::string AnalyzingTitle(const std::string& mailFile) {
+    return "Analyzing the mailbox---" + FileNamePart(mailFile);
+}
+
+std::string ScanningTitle(const std::string& mailFile) {
+    // "Scaning" as the users of the earlier versions have always read it.
+    return "Scaning the mailbox---" + FileNamePart(mailFile);
+}
+
+std::string ExtractingTitle(const std::string& mailFile) {
+    return std::string(kIdleProgressTitle) + "---" + FileNamePart(mailFile);
+}
+
+std::string CountLabel(std::int64_t done, std::int64_t total) {
+    return std::to_string(done) + '/' + std::to_string(total);
+}
+
+std::string RecoveredNotice(std::size_t count) {
+    return RecoveredOutcome(count) + '.';
+}
+
+std::string RecoveredOutcome(std::size_t count) {
+    // No singular: "1 messages recovered." is what the box has always said.
+    return std::to_string(count) + " messages recovered";
+}
+
+std::string MessageCountText(std::size_t count) {
+    return Messages(count);
+}
+
+std::string SearchCountText(std::size_t shown, std::size_t listed) {
+    return "Search: " + std::to_string(shown) + " of " + std::to_string(listed) + " shown";
+}
+
+std::string FileWarningsNote(const std::vector<ReadWarning>& warnings, std::size_t listed) {
+    if (warnings.empty()) return {};
+    if (listed == 0 && std::any_of(warnings.begin(), warnings.end(), [](const ReadWarning& w) {
+            return w.What == ReadWarning::Kind::IndexMissesText;
+        })) {
+        return "Index damaged: use Recover to look for more messages";
+    }
+    std::string note = "File damaged: " + warnings.front().Text;
+    if (warnings.size() > 1) note += " (and " + std::to_string(warnings.size() - 1) + " more)";
+    if (warnings.front().SalvageHelps) note += "; use Recover to look for more messages";
+    return note;
+}
+
+std::string ExtractOutcomeText(std::size_t written, const std::string& directory) {
+    return Messages(written) + " written to " + directory;
+}
+
+std::string BatchRunNotice(const ExportTally& tally) {
+    std::string notice = BatchNotice(tally);
+    if (tally.WriteFailures > 0) notice += "\n" + WriteFailureNotice(tally);
+    return notice;
+}
+
+std::string NoHelpViewerNotice(const std::string& helpFilePath) {
+    std::string notice =
+        "No program is set up to open help.chm. The help is the file " + helpFilePath;
+#ifdef _WIN32
+    return notice + '.';
+#else
+    // Desktops seldom come with a viewer for the format.
+    return notice + "; a CHM viewer such as xchm opens it.";
+#endif
+}
+
+std::string NoBrowserNotice() {
+    return "No program is set up to open web pages. The address is " + std::string(kWebAddress) +
+           ".";
+}
+
+std::string NoMailProgramNotice() {
+    return "No program is set up to send mail. Write to " + std::string(kSupportAddress) + ".";
+}
+
+std::string NoViewerNotice(const std::string& tempEmlPath) {
+    return "No program is set up to open .eml files. The message is saved as " + tempEmlPath + ".";
+}
+
+}  // namespace dorvane::ui

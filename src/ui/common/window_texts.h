@@ -1,0 +1,80 @@
+#pragma once
+
+// What the windows tell the user in words: the notices of their commands, the progress
+// dialog's titles and the status bar's texts. Both windows show these same texts; they
+// differ only in how they put them on the screen. Texts are 8-bit, as paths and mail texts
+// are, and each window converts them for display.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "export/store_export.h"
+#include "store/uoexpress.h"
+
+namespace dorvane::ui {
+
+inline constexpr std::string_view kCorruptedFileNotice =
+    "The file is corrupted. Please click \"Recover\" on the toolbar to recover messages as "
+    "much as possible.";
+inline constexpr std::string_view kChooseDirectoryTitle = "Please Choose A Directory";
+inline constexpr std::string_view kNoDirectoryNotice =
+    "Please firstly CHOOSE A DIRECTORY or we can not save files";
+inline constexpr std::string_view kNoSelectionNotice =
+    "Please Choose a message for extract at least!";
+inline constexpr std::string_view kEmptyListSearchNotice =
+    "The Choosed mailbox does not has any email for search!";
+inline constexpr std::string_view kSaveToUnavailableNotice = "The \"Save to\" path is unavailable!";
+inline constexpr std::string_view kSourceUnavailableNotice = "The sourcefile is unavailable!";
+
+// The product's web page: the about box's web link shows it and the browser is given it.
+inline constexpr std::string_view kWebAddress = "https://dorvane.example.org/";
+// Support's mail address: the support link shows it, and "mailto:" plus it goes to the shell.
+inline constexpr std::string_view kSupportAddress = "support@dorvane.example.org";
+// The help file's name; it lies beside the program's executable.
+inline constexpr std::string_view kHelpFileName = "help.chm";
+
+// The about box's version line ("Version 0.1.0") and legal notice line, in UTF-8: they
+// are the program's own texts, not a mail file's.
+std::string VersionLine();
+std::string LegalNoticeLine();
+
+// The progress dialog's title between operations.
+inline constexpr std::string_view kIdleProgressTitle = "processing";
+// The progress titles of showing a list, of the recovery scan and of an extract run, each
+// followed by the mail file's name without its directory.
+std::string AnalyzingTitle(const std::string& mailFile);
+std::string ScanningTitle(const std::string& mailFile);
+std::string ExtractingTitle(const std::string& mailFile);
+// The progress label of a count: "done/total".
+std::string CountLabel(std::int64_t done, std::int64_t total);
+
+// "N messages recovered." in its box, and without the full stop in the status bar.
+std::string RecoveredNotice(std::size_t count);
+std::string RecoveredOutcome(std::size_t count);
+
+// The status bar's count: "1 message", "20 messages"; after a search "Search: 5 of 20 shown".
+std::string MessageCountText(std::size_t count);
+std::string SearchCountText(std::size_t shown, std::size_t listed);
+
+// The status bar's note on what reading the loaded file warned about; empty for nothing.
+// An index that listed nothing although the file holds text points to Recover.
+std::string FileWarningsNote(const std::vector<ReadWarning>& warnings, std::size_t listed);
+
+// The status bar's note after an extract run: "3 messages written to DIR".
+std::string ExtractOutcomeText(std::size_t written, const std::string& directory);
+
+// The box at the end of a batch run, after a cancel too: what was written by then is on
+// disk, and losing count of a failed file would be a failure reported as success.
+std::string BatchRunNotice(const ExportTally& tally);
+
+// The boxes shown when the shell finds nothing to open the preview, the help file, the web
+// page or a new mail with.
+std::string NoViewerNotice(const std::string& tempEmlPath);
+std::string NoHelpViewerNotice(const std::string& helpFilePath);
+std::string NoBrowserNotice();
+std::string NoMailProgramNotice();
+
+}  // namespace dorvane::ui

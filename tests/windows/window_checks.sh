@@ -1,0 +1,182 @@
+#!/usr/bin/env bash
+# The Win32 window under Wine, driven as a user drives it: mouse clicks by xdotool on the
+# places the window's controls report, and what the user sees read from outside the
+# process by window_probe.exe (tree, list, status bar, message boxes). Each answer is
+# compared with dorvane-cli.exe doing the same work, an independent reader of the same
+# layers' output. Needs WINEPREFIX set to a throw-away prefix and DISPLAY to an X server
+# (scripts/windows-check.sh starts Xvfb).
+#   tests/windows/window_checks.sh BUILD_DIR
+set -u
+build=$1
+: "${WINEPREFIX:?set WINEPREFIX to a throw-away prefix (scripts/windows-check.sh makes one)}"
+: "${DISPLAY:?set DISPLAY to an X server}"
+export WINEDEBUG=${WINEDEBUG:--all}
+window="$build/src/ui/dorvane.exe"
+cli="$build/src/cli/dorvane-cli.exe"
+probe="$build/tests/windows/window_probe.exe"
+# Beside the prefix, not in it: Wine's folder browser cannot select a folder inside the
+# prefix by its Z: path.
+out=$(dirname "$WINEPREFIX")/window_checks
+rm -rf "$out"
+mkdir -p "$out"
+failures=0
+passed=0
+check() {  # check NAME EXPECTED ACTUAL
+    if [ "$2" = "$3" ]; then
+        echo "ok   $1"
+        passed=$((passed + 1))
+    else
+        echo "FAIL $1: expected [$2], got [$3]"
+        failures=$((failures + 1))
+    fi
+}
+# Wine's helpers may keep a pipe open after the program ends: every output goes through a
+# file (see the notes on Wine).
+run() {  # run PROGRAM ARGS... -> its standard output, CR removed
+    wine "$@" > "$out/run.txt" 2> /dev/null
+    tr -d '\r' < "$out/run.txt"
+}
+probe() { run "$probe" "$@"; }
+# A message without a stored time shows, and is named by, the moment it is shown: two
+# programs never agree on it, so its Received text is left out of the comparisons.
+steady() { awk -F '\t' 'BEGIN { OFS = "\t" } /Note without a date/ { $5 = "(now)" } { print }'; }
+steady_names() { sed -E 's/(Note without a date_).*\.eml$/\1(now).eml/' | LC_ALL=C sort; }
+# "yes" when two directories hold the same exported messages: the same names (but for the
+# moment in undated ones) and, number by number, the same bytes.
+same_exports() {
+    [ "$(ls "$1" | steady_names)" = "$(ls "$2" | steady_names)" ] || { echo "no: names"; return; }
+    local file number
+    for file in "$1"/*.eml; do
+        number=${file##*/}
+        number=${number%%_*}
+        cmp -s "$file" "$2/${number}_"*.eml || { echo "no: message $number"; return; }
+    done
+    echo yes
+}
+# The window may still be drawing what a command ended with: a check of what it shows asks
+# again for a few seconds before it fails.
+check_shown() {  # check_shown NAME EXPECTED PROBE-ARGS...
+    local name=$1 expected=$2 actual
+    shift 2
+    for _ in $(seq 10); do
+        actual=$(probe "$@")
+        [ "$actual" = "$expected" ] && break
+        sleep 0.5
+    done
+    check "$name" "$expected" "$actual"
+}
+click() {  # click WHAT ARGS...: a mouse click on the place the probe reports
+    local place
+    place=$(probe "$@")
+    # shellcheck disable=SC2086 # "X Y"
+    [ -n "$place" ] && xdotool mousemove $place click 1
+}
+start_window() {
+    wine "$window" > /dev/null 2>&1 &
+    window_pid=$!
+}
+windows_path() { echo "Z:$(cd "$1" && pwd | tr '/' '\\')"; }
+oe='HKCU\Software\Microsoft\Outlook Express'
+store=$(windows_path "$build/demo/store")
+inbox="$store\\Inbox.dbx"
+
+# Start-up without a store: the error box names the drive-root catalogue, the tree is empty.
+wine reg delete "$oe" /v "Store Root" /f > /dev/null 2>&1
+wine reg delete 'HKCU\Identities' /f > /dev/null 2>&1
+start_window
+check "start-up error box" "dorvane	Cannot open file \\folders.dbx." "$(probe box)"
+check "empty tree" "" "$(probe tree)"
+probe close > /dev/null
+wait "$window_pid"
+
+wine reg add "$oe" /v "Store Root" /t REG_SZ /d "$store" /f > /dev/null 2>&1
+start_window
+# The tree: the catalogue's folders as the command line's tree shows them, without files.
+expected_tree=$(run "$cli" tree "$store\\folders.dbx" | sed -E 's/ \[[^]]*\]$//')
+check_shown "folder tree" "$expected_tree" tree
+check_shown "nothing listed before a click" "0" rows 0
+
+# Search with nothing listed says so and opens no dialog.
+click button-point "Search Mail"
+check "search with an empty list" \
+    "dorvane	The Choosed mailbox does not has any email for search!" "$(probe box)"
+
+# A click on a folder lists its messages with the command line's texts.
+click tree-point Inbox
+probe wait-idle > /dev/null
+list=$(run "$cli" list "$inbox" | tail -n +2 | steady)
+check "rows after a click" "$(echo "$list" | wc -l | tr -d ' ')
+$list" "$(probe rows | steady)"
+check_shown "status bar after a click" "20 messages	" status
+
+# Header clicks: descending first, then ascending, whichever the column.
+click header-point 6
+probe wait-idle > /dev/null
+check "first header click: Size descending" \
+    "$(run "$cli" list "$inbox" --sort Size | tail -n +2 | steady)" "$(probe rows | tail -n +2 | steady)"
+# The second sorts the list as the first left it: equal From texts keep that order.
+click header-point 0
+probe wait-idle > /dev/null
+check "second header click: From ascending" \
+    "$(run "$cli" list "$inbox" --sort From:asc | tail -n +2 | cut -f1)" "$(probe rows | tail -n +2 | cut -f1)"
+
+# Find Message narrows the list as the command line's search does, and says by how much.
+click button-point "Search Mail"
+probe set-text TFormSearch 0 " Bob " > /dev/null
+probe press TFormSearch "Find Now" > /dev/null
+probe wait-idle > /dev/null
+found=$(run "$cli" list "$inbox" --from Bob | tail -n +2)
+check "search narrows the list" "$(echo "$found" | LC_ALL=C sort | steady)" \
+    "$(probe rows | tail -n +2 | LC_ALL=C sort | steady)"
+check_shown "status bar after a search" "Search: $(echo "$found" | wc -l | tr -d ' ') of 20 shown	" status
+probe press TFormSearch Cancel > /dev/null
+
+# Extract Selected without a selection says so and asks for no directory.
+click button-point "Extract Selected"
+check "extract selected without a selection" \
+    "dorvane	Please Choose a message for extract at least!" "$(probe box)"
+
+# Extract All after a fresh load writes what the command line writes, byte for byte.
+click tree-point Inbox
+probe wait-idle > /dev/null
+mkdir -p "$out/window" "$out/cli"
+click button-point "Extract All"
+probe browse "$(windows_path "$out/window")" > /dev/null
+probe wait-idle > /dev/null
+run "$cli" extract "$inbox" "$(windows_path "$out/cli")" > /dev/null
+check "extract all: the command line's files" "yes" "$(same_exports "$out/cli" "$out/window")"
+check_shown "status bar after extract all" "20 messages	20 messages written to $(windows_path "$out/window")\\" status
+
+# Extract All with the folder browser cancelled says why nothing was written.
+click button-point "Extract All"
+probe box cancel > /dev/null  # the folder browser
+check "extract all cancelled" "dorvane	Please firstly CHOOSE A DIRECTORY or we can not save files" \
+    "$(probe box)"
+
+# Batch Mode: a row added through the add-file dialog, then Start writes what Extract All
+# wrote.
+mkdir -p "$out/batch"
+click button-point "Batch Mode"
+probe press TFrmbatch Add > /dev/null
+probe set-text TFrmaddfile 0 "$inbox" > /dev/null
+probe set-text TFrmaddfile 1 "$(windows_path "$out/batch")" > /dev/null
+probe press TFrmaddfile "Add File" > /dev/null
+probe press TFrmbatch Start > /dev/null
+check "batch box" "dorvane	20 messages written from 1 files." "$(probe box)"
+probe wait-idle > /dev/null
+check "batch: the command line's files" "yes" "$(same_exports "$out/cli" "$out/batch")"
+probe press TFrmbatch Close > /dev/null
+
+# Recover: the command line's count of salvaged messages, in the box, the list and the
+# status bar.
+recovered=$(run "$cli" recover "$inbox" | tail -n +2 | wc -l | tr -d ' ')
+click button-point Recover
+check "recover box" "dorvane	$recovered messages recovered." "$(probe box)"
+probe wait-idle > /dev/null
+check_shown "recovered rows" "$recovered" rows 0
+check_shown "status bar after recover" "$recovered messages	$recovered messages recovered" status
+
+probe close > /dev/null
+wait "$window_pid"
+echo "$passed passed, $failures failed"
+[ "$failures" -eq 0 ]
