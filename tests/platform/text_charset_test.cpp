@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include "platform/platform_error.h"
+#include "platform/text_charset.h"
+
+namespace dorvane::platform {
+namespace {
+
+TEST(CharsetTest, DecodesAndEncodesTheOfferedSets) {
+    const struct {
+        const char* Name;
+        std::string Bytes, Text;
+    } kCases[] = {
+        {"windows-1252", "J\xFCrgen \x80 \x93q\x94", "Jürgen € “q”"},
+        {"windows-1250", "Pawe\xB3", "Paweł"},
+        {"windows-1251", "\xCF\xF0\xE8\xE2\xE5\xF2", "Привет"},
+        {"shift_jis", "\x93\xFA\x96\x7B", "日本"},
+        {"gbk", "\xD6\xD0\xCE\xC4", "中文"},
+        {"big5", "\xA4\xA4\xA4\xE5", "中文"},
+        {"euc-kr", "\xC7\xD1\xB1\xDB", "한글"},
+        {"windows-874", "\xA1", "ก"},
+        {"windows-1252", "plain ascii", "plain ascii"},
+    };
+    for (const auto& c : kCases) {
+        const Charset charset(c.Name);
+        EXPECT_EQ(charset.ToUtf8(c.Bytes), c.Text) << c.Name;
+        EXPECT_EQ(charset.FromUtf8(c.Text), c.Bytes) << c.Name;
+    }
+}
+
+TEST(CharsetTest, UndefinedBytesShowAsReplacementAndUnencodableTextIsRefused) {
+    const Charset western("windows-1252");
+    EXPECT_EQ(western.ToUtf8("a\x81z"), "a\xEF\xBF\xBDz");
+    EXPECT_EQ(Charset("shift_jis").ToUtf8("x\x93"), "x\xEF\xBF\xBD");  // cut in the middle
+    EXPECT_EQ(western.FromUtf8("Привет"), std::nullopt);
+    EXPECT_EQ(western.FromUtf8("\xC3"), std::nullopt);  // not UTF-8
+}
+
+TEST(CharsetTest, AnUnknownNameIsAnErrorNamingIt) {
+    try {
+        Charset("klingon-1");
+        FAIL();
+    } catch (const UserError& error) {
+        EXPECT_STREQ(error.what(), "Unknown character set klingon-1");
+    }
+}
+
+}  // namespace
+}  // namespace dorvane::platform
