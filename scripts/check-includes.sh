@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Checks the #include lines of src/ against the layering, one direction only:
-#   platform <- store <- recovery <- {listing, export} <- {cli, ui/dialogs <- ui/main}
+#   platform <- store <- recovery <- {listing, export <- mime} <- {cli, ui/dialogs <- ui/main}
 # Each folder may include its own headers and those of the folders below it; nothing below
 # src/ui/ includes Qt; store, recovery, listing and export include the standard library
-# only (no system or third-party headers: those are the platform layer's business).
+# only (no system or third-party headers: those are the platform layer's business), except
+# mime, which is built on GMime.
 # Prints each include that breaks the rule and fails when there is any.
 set -euo pipefail
 cd "$(dirname "$0")/../src"
@@ -15,9 +16,10 @@ declare -A allowed=(
     [recovery]="platform store recovery"
     [listing]="platform store recovery listing"
     [export]="platform store recovery export"
-    [cli]="platform store recovery listing export cli"
-    [ui/dialogs]="platform store recovery listing export ui/dialogs"
-    [ui/main]="platform store recovery listing export ui/dialogs ui/main"
+    [mime]="platform store recovery export mime"
+    [cli]="platform store recovery listing export mime cli"
+    [ui/dialogs]="platform store recovery listing export mime ui/dialogs"
+    [ui/main]="platform store recovery listing export mime ui/dialogs ui/main"
 )
 standard_only="store recovery listing export"
 
