@@ -85,4 +85,21 @@ check "naming the option" grep -q '^--subject: "Привет" has characters tha
 check "an unknown set is a usage error" test $? -eq 2
 check "naming the set" grep -q 'Unknown character set klingon' "$tmp/unknown.err"
 
+# --attachments: beside each .eml that has attachments, a directory named like it.
+"$cli" extract "$store/Inbox.dbx" "$tmp/eml" --attachments --update > /dev/null
+check "extract --attachments exits 0" test $? -eq 0
+check "a directory only for the messages with attachments" \
+    test "$(find "$tmp/eml" -mindepth 1 -type d | wc -l)" -eq 2
+# The fourth row of the list: the message at 12219 whose attachment was saved above.
+photos=$(find "$tmp/eml" -name '4_*.eml')
+check "named like its .eml" cmp -s "${photos%.eml}/beach.jpg" "$tmp/expected.jpg"
+before=$(find "$tmp/eml" -type f -print0 | sort -z | xargs -0 cksum --)
+"$cli" extract "$store/Inbox.dbx" "$tmp/eml" --attachments --update > /dev/null
+check "an update run writes no attachment again" test "$before" = "$(find "$tmp/eml" -type f -print0 | sort -z | xargs -0 cksum --)"
+"$cli" export-store "$store/folders.dbx" "$tmp/tree" --attachments > /dev/null 2>&1
+check "export-store --attachments saves them in the tree" \
+    test "$(find "$tmp/tree" -name beach.jpg | wc -l)" -ge 2
+"$cli" extract "$store/Inbox.dbx" "$tmp/x.mbox" --mbox --attachments > /dev/null 2>&1
+check "--attachments with --mbox is a usage error" test $? -eq 2
+
 finish_checks
