@@ -69,19 +69,22 @@ bool WriteWholeAndPlace(const std::string& path, const std::function<void(std::o
     }
     if (replace) {
         std::filesystem::rename(partial, path, error);
+        if (!error) return true;
     } else {
         // A hard link fails rather than replace what is there; file systems without links
         // (FAT on a memory stick) get the check and the rename.
         std::filesystem::create_hard_link(partial, path, error);
-        if (error && error != std::errc::file_exists) {
-            error = std::filesystem::exists(path) ? std::make_error_code(std::errc::file_exists)
-                                                  : std::error_code{};
-            if (!error) std::filesystem::rename(partial, path, error);
+        if (!error) {
+            std::filesystem::remove(partial, error);
+            return true;
+        }
+        if (error != std::errc::file_exists && !std::filesystem::exists(path)) {
+            std::filesystem::rename(partial, path, error);
+            if (!error) return true;
         }
     }
-    const bool placed = !error;
     std::filesystem::remove(partial, error);
-    return placed;
+    return false;
 }
 
 }  // namespace
