@@ -141,6 +141,24 @@ void CollectWarning(gint64 offset, GMimeParserWarning code, const gchar* /*item*
 
 }  // namespace
 
+namespace {
+
+// The parser's options, which the message's headers may still consult when they decode
+// their values: kept for as long as the message.
+class ParserOptions {
+  public:
+    ParserOptions() : options_(g_mime_parser_options_new()) {}
+    ~ParserOptions() { g_mime_parser_options_free(options_); }
+    ParserOptions(const ParserOptions&) = delete;
+    ParserOptions& operator=(const ParserOptions&) = delete;
+    GMimeParserOptions* get() const { return options_; }
+
+  private:
+    GMimeParserOptions* options_;
+};
+
+}  // namespace
+
 struct MailMessage::Parsed {
     MessageHeaders Headers;
     std::string Text, Html;
@@ -148,9 +166,10 @@ struct MailMessage::Parsed {
     std::vector<std::string> Warnings;
     // The parts listed in Attachments, owned by Message.
     std::vector<GMimeObject*> AttachmentParts;
+    ParserOptions Options;  // before Message, so that it goes after it
     Ref<GMimeMessage> Message;
 
-    const platform::Charset* Charset = nullptr;
+    const platform::Charset* Charset = nullptr;  // the caller's, while the constructor runs
     const platform::Charset Utf8{"UTF-8"};
     bool HavePlain = false, HaveHtml = false;
 
@@ -234,7 +253,7 @@ MailMessage::MailMessage(std::string_view bytes, const platform::Charset& charse
     Parsed& parsed = *parsed_;
     parsed.Charset = &charset;
 
-    GMimeParserOptions* options = g_mime_parser_options_new();
+    GMimeParserOptions* options = parsed.Options.get();
     // Unlabelled 8-bit header bytes: UTF-8 when they are valid UTF-8, else the user's set.
     const char* fallback[] = {"utf-8", charset.Name().c_str(), nullptr};
     g_mime_parser_options_set_fallback_charsets(options, fallback);
@@ -247,7 +266,6 @@ MailMessage::MailMessage(std::string_view bytes, const platform::Charset& charse
     Ref<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
     g_mime_parser_set_format(parser.get(), GMIME_FORMAT_MESSAGE);
     parsed.Message = Ref<GMimeMessage>(g_mime_parser_construct_message(parser.get(), options));
-    g_mime_parser_options_free(options);
 
     GMimeMessage* message = parsed.Message.get();
     if (message == nullptr) {
@@ -265,6 +283,7 @@ MailMessage::MailMessage(std::string_view bytes, const platform::Charset& charse
     GMimeObject* body = g_mime_message_get_mime_part(message);
     if (body != nullptr) parsed.Visit(body, false);
     if (!parsed.HavePlain && parsed.HaveHtml) parsed.Text = HtmlToText(parsed.Html);
+    parsed.Charset = nullptr;
 }
 
 MailMessage::~MailMessage() = default;
