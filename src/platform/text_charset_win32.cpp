@@ -10,6 +10,7 @@ namespace dorvane::platform {
 namespace {
 
 // The names the user may give, as the system's code pages: Windows converts by number.
+// EUC-KR goes to 949, which holds all of it and is there on every system, unlike 51949.
 struct NamedCodePage {
     const char* Name;
     UINT CodePage;
@@ -21,7 +22,7 @@ constexpr NamedCodePage kCodePages[] = {
     {"cp1253", 1253},       {"cp1254", 1254},       {"cp1255", 1255},       {"cp1256", 1256},
     {"cp1257", 1257},       {"cp1258", 1258},       {"windows-874", 874},   {"cp874", 874},
     {"shift_jis", 932},     {"cp932", 932},         {"gbk", 936},           {"cp936", 936},
-    {"big5", 950},          {"cp950", 950},         {"euc-kr", 51949},      {"cp949", 949},
+    {"big5", 950},          {"cp950", 950},         {"euc-kr", 949},        {"cp949", 949},
     {"iso-8859-1", 28591},  {"utf-8", CP_UTF8},
 };
 
