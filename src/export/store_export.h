@@ -75,7 +75,7 @@ struct ExportSettings {
     // "PATH: reason" for each file it could not write. With it the messages are written
     // one after another, without writer threads.
     std::function<std::vector<std::string>(const std::string& emlPath, std::string_view text)>
-        WriteBeside;
+        WriteBeside = {};
 };
 
 // Watches an extract run, for a progress display with a Cancel button.
