@@ -56,14 +56,14 @@ std::string WithLf(std::string text) {
 // A header value on one line: folded headers keep their blanks, not their line breaks.
 // GMime passes on the bytes of an encoded word whose charset it cannot convert: those
 // are made valid UTF-8 here, so every caller can count on it.
-std::string OneLine(const char* value, const platform::Charset& utf8) {
+std::string OneLine(const char* value) {
     std::string line;
     if (value == nullptr) return line;
     for (const char* c = value; *c != '\0'; ++c) {
         if (*c == '\r' || *c == '\n') continue;
         line += *c == '\t' ? ' ' : *c;
     }
-    return utf8.ToUtf8(line);
+    return platform::ValidUtf8(line);
 }
 
 std::string LowerAscii(std::string text) {
@@ -170,7 +170,6 @@ struct MailMessage::Parsed {
     Ref<GMimeMessage> Message;
 
     const platform::Charset* Charset = nullptr;  // the caller's, while the constructor runs
-    const platform::Charset Utf8{"UTF-8"};
     bool HavePlain = false, HaveHtml = false;
 
     // A text part's content as UTF-8, from the charset it names, else from the user's.
@@ -194,7 +193,7 @@ struct MailMessage::Parsed {
         Attachment attachment;
         if (GMIME_IS_PART(part)) {
             const char* name = g_mime_part_get_filename(GMIME_PART(part));
-            if (name != nullptr) attachment.FileName = OneLine(name, Utf8);
+            if (name != nullptr) attachment.FileName = OneLine(name);
         }
         if (attachment.FileName.empty() && GMIME_IS_MESSAGE_PART(part)) {
             attachment.FileName = "message.eml";
@@ -274,11 +273,11 @@ MailMessage::MailMessage(std::string_view bytes, const platform::Charset& charse
         return;
     }
     GMimeObject* top = GMIME_OBJECT(message);
-    parsed.Headers.From = OneLine(g_mime_object_get_header(top, "From"), parsed.Utf8);
-    parsed.Headers.To = OneLine(g_mime_object_get_header(top, "To"), parsed.Utf8);
-    parsed.Headers.Cc = OneLine(g_mime_object_get_header(top, "Cc"), parsed.Utf8);
-    parsed.Headers.Date = OneLine(g_mime_object_get_header(top, "Date"), parsed.Utf8);
-    parsed.Headers.Subject = OneLine(g_mime_object_get_header(top, "Subject"), parsed.Utf8);
+    parsed.Headers.From = OneLine(g_mime_object_get_header(top, "From"));
+    parsed.Headers.To = OneLine(g_mime_object_get_header(top, "To"));
+    parsed.Headers.Cc = OneLine(g_mime_object_get_header(top, "Cc"));
+    parsed.Headers.Date = OneLine(g_mime_object_get_header(top, "Date"));
+    parsed.Headers.Subject = OneLine(g_mime_object_get_header(top, "Subject"));
 
     GMimeObject* body = g_mime_message_get_mime_part(message);
     if (body != nullptr) parsed.Visit(body, false);

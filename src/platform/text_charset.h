@@ -43,4 +43,9 @@ inline constexpr const char* kDefaultCharset = "windows-1252";
 // True when every byte is 7-bit ASCII.
 bool IsAscii(std::string_view bytes);
 
+// text with each byte sequence that is not well-formed UTF-8 (a stray byte, a cut or
+// overlong code, a surrogate, a code above U+10FFFF) replaced by U+FFFD. The system's
+// converters pass some of these on, and a caller promised UTF-8 must get it.
+std::string ValidUtf8(std::string_view text);
+
 }  // namespace dorvane::platform

@@ -68,7 +68,7 @@ std::string Charset::ToUtf8(std::string_view bytes) const {
         text += "\xEF\xBF\xBD";
         bytes.remove_prefix(1);
     }
-    return text;
+    return ValidUtf8(text);
 }
 
 std::optional<std::string> Charset::FromUtf8(std::string_view text) const {
@@ -76,13 +76,6 @@ std::optional<std::string> Charset::FromUtf8(std::string_view text) const {
     std::string bytes;
     if (Convert(converters_->FromUtf8, text, bytes) != text.size()) return std::nullopt;
     return bytes;
-}
-
-bool IsAscii(std::string_view bytes) {
-    for (const char c : bytes) {
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    }
-    return true;
 }
 
 }  // namespace dorvane::platform

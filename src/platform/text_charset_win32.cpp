@@ -65,7 +65,7 @@ std::string Charset::ToUtf8(std::string_view bytes) const {
     std::string text(static_cast<std::size_t>(length), '\0');
     ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, text.data(), length, nullptr,
                           nullptr);
-    return text;
+    return ValidUtf8(text);
 }
 
 std::optional<std::string> Charset::FromUtf8(std::string_view text) const {
@@ -86,13 +86,6 @@ std::optional<std::string> Charset::FromUtf8(std::string_view text) const {
                           nullptr, usedDefault);
     if (defaulted) return std::nullopt;
     return bytes;
-}
-
-bool IsAscii(std::string_view bytes) {
-    for (const char c : bytes) {
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    }
-    return true;
 }
 
 }  // namespace dorvane::platform

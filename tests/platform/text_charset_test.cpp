@@ -40,6 +40,23 @@ TEST(CharsetTest, UndefinedBytesShowAsReplacementAndUnencodableTextIsRefused) {
     EXPECT_EQ(western.FromUtf8("\xC3"), std::nullopt);  // not UTF-8
 }
 
+TEST(CharsetTest, ValidUtf8ReplacesEverySequenceThatIsNotWellFormed) {
+    const std::string r = "\xEF\xBF\xBD";  // U+FFFD
+    const struct {
+        std::string Text, Valid;
+    } kCases[] = {
+        {"plain", "plain"},
+        {"Grüße €𝄞", "Grüße €𝄞"},
+        {"a\x80z", "a" + r + "z"},            // a stray continuation byte
+        {"\xC3", r},                          // cut at the end
+        {"\xC0\xAF", r + r},                  // an overlong "/"
+        {"\xED\xA0\x80", r + r + r},          // a surrogate
+        {"\xF4\x90\x80\x80", r + r + r + r},  // past U+10FFFF
+        {"\xF5\xAF\x8D\x9A", r + r + r + r},  // what iconv let through
+    };
+    for (const auto& c : kCases) EXPECT_EQ(ValidUtf8(c.Text), c.Valid) << c.Text;
+}
+
 TEST(CharsetTest, AnUnknownNameIsAnErrorNamingIt) {
     try {
         Charset("klingon-1");
