@@ -52,8 +52,7 @@ void RunCat(const CatOptions& options) {
         ReadMessageText(reader, options.File, options.Offset, out);
     }
     if (counted.Count() == 0) {
-        throw CommandError(options.File + ": no message at offset " +
-                           std::to_string(options.Offset));
+        throw NoMessageAt(options.File, options.Offset);
     }
     if (!out) std::cout.setstate(std::ios::badbit);
     ReportWarnings(options.File, reader.Warnings);

@@ -30,6 +30,10 @@ void ReportFailures(const std::vector<std::string>& failures) {
     for (const std::string& failure : failures) std::cerr << "dorvane-cli: " << failure << "\n";
 }
 
+CommandError NoMessageAt(const std::string& file, std::int32_t offset) {
+    return CommandError(file + ": no message at offset " + std::to_string(offset));
+}
+
 bool WarningsReported() {
     return warned;
 }

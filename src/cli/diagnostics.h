@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -27,5 +28,9 @@ class CommandError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
 };
+
+// "FILE: no message at offset N", for the commands that read one message's text and got
+// nothing there.
+CommandError NoMessageAt(const std::string& file, std::int32_t offset);
 
 }  // namespace dorvane::cli

@@ -3,6 +3,9 @@
 #include <memory>
 #include <string>
 
+#ifndef _WIN32
+#include "cli/attachments_beside.h"
+#endif
 #include "cli/commands.h"
 #include "cli/diagnostics.h"
 #include "export/store_export.h"
@@ -18,6 +21,7 @@ struct ExportStoreOptions {
     std::string Directory;
     bool Mbox = false;
     bool Update = false;
+    bool Attachments = false;
 };
 
 }  // namespace
@@ -33,6 +37,12 @@ void AddExportStoreCommand(CLI::App& app) {
                       "one <folder>.mbox per folder instead of .eml files");
     command->add_flag("--update", options->Update,
                       "leave alone what an earlier run already wrote with the same bytes");
+#ifndef _WIN32
+    command
+        ->add_flag("--attachments", options->Attachments,
+                   "beside each .eml, a directory named like it holding its attachments")
+        ->excludes("--mbox");
+#endif
     command->callback([options] {
         // Any other file would read as a store without folders and "succeed" empty.
         if (!IsCatalogueFile(options->Catalogue)) {
@@ -48,12 +58,17 @@ void AddExportStoreCommand(CLI::App& app) {
         // Names from run to run the same, so that --update finds what an earlier run wrote.
         settings.StableNames = true;
         settings.RefuseForeignFiles = true;
+#ifndef _WIN32
+        if (options->Attachments) WriteAttachmentsBeside(settings);
+#endif
         const ExportTally tally =
             ExportStore(reader, options->Catalogue, options->Directory, settings);
         std::cout << StoreExportSummary(tally) << "\n";
         ReportWarnings(tally.Warnings);
         ReportFailures(tally.Failures);
-        if (tally.WriteFailures + tally.ReadFailures > 0) throw CLI::RuntimeError(1);
+        if (tally.WriteFailures + tally.ReadFailures + tally.BesideFailures > 0) {
+            throw CLI::RuntimeError(1);
+        }
     });
 }
 

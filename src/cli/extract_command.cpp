@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include "cli/attachments_beside.h"
+#endif
 #include "cli/commands.h"
 #include "cli/diagnostics.h"
 #include "export/store_export.h"
@@ -25,6 +28,7 @@ struct ExtractOptions {
     bool Deleted = false;
     bool Mbox = false;
     bool Update = false;
+    bool Attachments = false;
     std::vector<std::size_t> Rows;
 };
 
@@ -56,7 +60,12 @@ void RunExtract(const ExtractOptions& options) {
                                       " is not in the list of " + std::to_string(messages.size()) +
                                       " messages");
     }
-    const ExportSettings settings{options.Update, options.Mbox};
+    ExportSettings settings;
+    settings.Update = options.Update;
+    settings.Mbox = options.Mbox;
+#ifndef _WIN32
+    if (options.Attachments) WriteAttachmentsBeside(settings);
+#endif
     ExportTally tally;
     if (options.Mbox) {
         RefuseInputAsOutput(options.File, options.Target);
@@ -71,7 +80,9 @@ void RunExtract(const ExtractOptions& options) {
                                 settings);
     }
     ReportWarnings(tally.Warnings);
+    ReportFailures(tally.Failures);
     if (tally.WriteFailures > 0) throw platform::UserError(WriteFailureNotice(tally));
+    if (tally.BesideFailures > 0) throw CLI::RuntimeError(1);
 }
 
 }  // namespace
@@ -94,6 +105,12 @@ void AddExtractCommand(CLI::App& app) {
     extract->add_flag("--mbox", options->Mbox, "write one mbox file (mboxrd) instead");
     extract->add_flag("--update", options->Update,
                       "leave alone what an earlier run already wrote with the same bytes");
+#ifndef _WIN32
+    extract
+        ->add_flag("--attachments", options->Attachments,
+                   "beside each .eml, a directory named like it holding its attachments")
+        ->excludes("--mbox");
+#endif
     extract->add_option("--rows", options->Rows, "zero-based rows to write, e.g. 2,5,9")
         ->delimiter(',')
         ->check(CLI::Validator(

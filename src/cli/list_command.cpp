@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "cli/charset_option.h"
 #include "cli/commands.h"
 #include "cli/diagnostics.h"
 #include "cli/record_format.h"
@@ -21,6 +22,7 @@ struct ListOptions {
     std::string File;
     bool Json = false;
     std::string From, To, Subject, Before, After, Sort;
+    CharsetOption Charset;
 };
 
 // "YYYY-MM-DD" as 00:00 local time of that day, the bound a search date picker gives.
@@ -58,10 +60,15 @@ std::pair<MessageColumn, bool> SortOrder(const std::string& text) {
 
 // The search that the options ask for; none for a catalogue, whose folders are listed
 // whatever the criteria.
-std::optional<SearchCriteria> RequestedSearch(const ListOptions& options) {
+// The texts are typed on a UTF-8 terminal and the store holds them in its code page: they
+// are encoded before the byte-exact match.
+std::optional<SearchCriteria> RequestedSearch(const ListOptions& options,
+                                              const platform::Charset& charset) {
     if (IsCatalogueFile(options.File)) return std::nullopt;
     SearchCriteria criteria =
-        TrimmedCriteria({options.From, options.To, options.Subject,
+        TrimmedCriteria({EncodedArgument(charset, options.From, "--from"),
+                         EncodedArgument(charset, options.To, "--to"),
+                         EncodedArgument(charset, options.Subject, "--subject"),
                          DayStart(options.Before, "--before"), DayStart(options.After, "--after")});
     if (!HasAnyCriterion(criteria)) return std::nullopt;
     return criteria;
@@ -70,7 +77,12 @@ std::optional<SearchCriteria> RequestedSearch(const ListOptions& options) {
 void RunList(const ListOptions& options) {
     ReaderState reader;
     std::ostream& out = std::cout;
-    const std::optional<SearchCriteria> search = RequestedSearch(options);
+    // The table is for reading, so its texts are always decoded; JSON keeps the stored
+    // bytes unless a set is named.
+    const auto charset = options.Charset.Chosen();
+    const auto jsonCharset = options.Charset.Given();
+    const platform::Charset* const rowCharset = options.Json ? jsonCharset.get() : charset.get();
+    const std::optional<SearchCriteria> search = RequestedSearch(options, *charset);
     // A catalogue's folders are listed in the order read, whatever --sort says.
     if (options.Sort.empty() || IsCatalogueFile(options.File)) {
         // Printed as the walk reaches each record, the search applied on the way: nothing is
@@ -90,13 +102,15 @@ void RunList(const ListOptions& options) {
             reader, options.File,
             [&](const Toe5_FolderInfo& folder) {
                 caption();
-                options.Json ? WriteJsonLine(out, folder) : WriteTableRow(out, folder);
+                options.Json ? WriteJsonLine(out, folder, rowCharset)
+                             : WriteTableRow(out, folder, rowCharset);
             },
             [&](const Toe5_MessageInfo& message) {
                 caption();
                 ++listed;
                 if (search && !MatchesSearch(message, *search, now)) return;
-                options.Json ? WriteJsonLine(out, message) : WriteTableRow(out, message);
+                options.Json ? WriteJsonLine(out, message, rowCharset)
+                             : WriteTableRow(out, message, rowCharset);
             });
         caption();
         WarnIfIndexMissesText(reader, options.File, listed);
@@ -112,7 +126,8 @@ void RunList(const ListOptions& options) {
     SortMessages(messages, column, descending);
     if (!options.Json) WriteMessageTableCaption(out);
     for (const auto& message : messages) {
-        options.Json ? WriteJsonLine(out, *message) : WriteTableRow(out, *message);
+        options.Json ? WriteJsonLine(out, *message, rowCharset)
+                     : WriteTableRow(out, *message, rowCharset);
     }
     ReportWarnings(options.File, reader.Warnings);
 }
@@ -131,6 +146,7 @@ void AddListCommand(CLI::App& app) {
     list->add_option("--before", options->Before, "keep messages received before YYYY-MM-DD");
     list->add_option("--after", options->After, "keep messages received after YYYY-MM-DD 00:00");
     list->add_option("--sort", options->Sort, "COLUMN[:asc|:desc], a column caption");
+    AddCharsetOption(list, options->Charset);
     list->callback([options] { RunList(*options); });
 }
 

@@ -41,6 +41,9 @@ int Run(int argc, char** argv) {
     dorvane::cli::AddBatchCommand(app);
     dorvane::cli::AddExportStoreCommand(app);
     dorvane::cli::AddDeletedCommand(app);
+#ifndef _WIN32
+    dorvane::cli::AddShowCommand(app);
+#endif
 
     try {
         app.parse(argc, argv);

@@ -19,7 +19,12 @@ void AppendNumber(std::string& out, Number value) {
     out.append(digits, result.ptr);
 }
 
-void AppendCell(std::string& out, const std::string& text) {
+void AppendCell(std::string& out, const std::string& text, const platform::Charset* charset) {
+    // Most texts are ASCII: they are the same in every set and need no conversion.
+    if (charset != nullptr && !platform::IsAscii(text)) {
+        AppendCell(out, charset->ToUtf8(text), nullptr);
+        return;
+    }
     for (const char c : text) out += (c == '\t' || c == '\r' || c == '\n') ? ' ' : c;
 }
 
@@ -30,8 +35,9 @@ constexpr std::size_t JsonStringRoom(std::size_t n) {
 }
 
 // Writes text as a JSON string at `at`, which has JsonStringRoom(text.size()) bytes of
-// room, and returns the end of what it wrote.
-char* WriteJsonString(char* at, std::string_view text) {
+// room, and returns the end of what it wrote. Bytes from 0x80 up stand for U+0080..U+00FF,
+// or, for UTF-8 text, are copied as they are.
+char* WriteJsonString(char* at, std::string_view text, bool utf8) {
     static constexpr char kHex[] = "0123456789abcdef";
     *at++ = '"';
     // Bytes that stand for themselves are copied a stretch at a time.
@@ -39,7 +45,7 @@ char* WriteJsonString(char* at, std::string_view text) {
     const char* const end = plain + text.size();
     for (const char* c = plain; c != end; ++c) {
         const auto byte = static_cast<unsigned char>(*c);
-        if (byte >= 0x20 && byte < 0x80 && byte != '"' && byte != '\\') continue;
+        if (byte >= 0x20 && (byte < 0x80 || utf8) && byte != '"' && byte != '\\') continue;
         std::memcpy(at, plain, static_cast<std::size_t>(c - plain));
         at += c - plain;
         plain = c + 1;
@@ -71,7 +77,8 @@ char* WriteJsonString(char* at, std::string_view text) {
 class JsonObject {
   public:
     // Room for `fields` fields whose texts hold textBytes bytes together.
-    JsonObject(std::string& out, std::size_t fields, std::size_t textBytes) : out_(out) {
+    JsonObject(std::string& out, std::size_t fields, std::size_t textBytes, bool utf8 = false)
+        : out_(out), utf8_(utf8) {
         const std::size_t start = out_.size();
         out_.resize(start + 3 + fields * kFieldRoom + JsonStringRoom(textBytes));
         at_ = out_.data() + start;
@@ -85,7 +92,7 @@ class JsonObject {
     }
     JsonObject& Field(std::string_view key, const std::string& text) {
         Key(key);
-        at_ = WriteJsonString(at_, text);
+        at_ = WriteJsonString(at_, text, utf8_);
         return *this;
     }
     JsonObject& Field(std::string_view key, FileTime time) { return Field(key, time.Ticks()); }
@@ -112,6 +119,7 @@ class JsonObject {
         *at_++ = ':';
     }
     std::string& out_;
+    const bool utf8_;
     char* at_ = nullptr;
     bool first_ = true;
 };
@@ -121,13 +129,15 @@ class JsonObject {
 void AppendJsonString(std::string& out, const std::string& text) {
     const std::size_t start = out.size();
     out.resize(start + JsonStringRoom(text.size()));
-    char* const end = WriteJsonString(out.data() + start, text);
+    char* const end = WriteJsonString(out.data() + start, text, false);
     out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
-void WriteJsonLine(std::ostream& out, const Toe5_FolderInfo& folder) {
+namespace {
+
+void WriteJsonObject(std::ostream& out, const Toe5_FolderInfo& folder, bool utf8) {
     std::string line;
-    JsonObject(line, 4, folder.FolderName.size() + folder.FileName.size())
+    JsonObject(line, 4, folder.FolderName.size() + folder.FileName.size(), utf8)
         .Field("FolderName", folder.FolderName)
         .Field("FolderId", folder.FolderId)
         .Field("ParentId", folder.ParentId)
@@ -136,13 +146,13 @@ void WriteJsonLine(std::ostream& out, const Toe5_FolderInfo& folder) {
     out << line;
 }
 
-void WriteJsonLine(std::ostream& out, const Toe5_MessageInfo& message) {
+void WriteJsonObject(std::ostream& out, const Toe5_MessageInfo& message, bool utf8) {
     // One line's room is kept from line to line: a listing writes a hundred thousand.
     thread_local std::string line;
     line.clear();
     std::size_t textBytes = 0;
     for (const std::string* text : MessageTexts(message)) textBytes += text->size();
-    JsonObject(line, 17, textBytes)
+    JsonObject(line, 17, textBytes, utf8)
         .Field("Value80", message.Value80)
         .Field("Value01", message.Value01)
         .Field("Text1B", message.Text1B)
@@ -164,19 +174,43 @@ void WriteJsonLine(std::ostream& out, const Toe5_MessageInfo& message) {
     out.write(line.data(), static_cast<std::streamsize>(line.size()));
 }
 
+}  // namespace
+
+void WriteJsonLine(std::ostream& out, const Toe5_FolderInfo& folder,
+                   const platform::Charset* charset) {
+    if (charset != nullptr) {
+        Toe5_FolderInfo decoded = folder;
+        decoded.FolderName = charset->ToUtf8(folder.FolderName);
+        decoded.FileName = charset->ToUtf8(folder.FileName);
+        return WriteJsonObject(out, decoded, true);
+    }
+    WriteJsonObject(out, folder, false);
+}
+
+void WriteJsonLine(std::ostream& out, const Toe5_MessageInfo& message,
+                   const platform::Charset* charset) {
+    if (charset != nullptr) {
+        Toe5_MessageInfo decoded = message;
+        for (std::string* text : MessageTexts(decoded)) *text = charset->ToUtf8(*text);
+        return WriteJsonObject(out, decoded, true);
+    }
+    WriteJsonObject(out, message, false);
+}
+
 void WriteFolderTableCaption(std::ostream& out) {
     out << "FolderId\tParentId\tFolderName\tFileName\n";
 }
 
-void WriteTableRow(std::ostream& out, const Toe5_FolderInfo& folder) {
+void WriteTableRow(std::ostream& out, const Toe5_FolderInfo& folder,
+                   const platform::Charset* charset) {
     std::string line;
     AppendNumber(line, folder.FolderId);
     line += '\t';
     AppendNumber(line, folder.ParentId);
     line += '\t';
-    AppendCell(line, folder.FolderName);
+    AppendCell(line, folder.FolderName, charset);
     line += '\t';
-    AppendCell(line, folder.FileName);
+    AppendCell(line, folder.FileName, charset);
     line += '\n';
     out << line;
 }
@@ -185,14 +219,15 @@ void WriteMessageTableCaption(std::ostream& out) {
     out << "From\tReply to\tTo\tSubject\tReceived\tPosition\tSize\n";
 }
 
-void WriteTableRow(std::ostream& out, const Toe5_MessageInfo& message) {
+void WriteTableRow(std::ostream& out, const Toe5_MessageInfo& message,
+                   const platform::Charset* charset) {
     std::string line;
     for (const std::string* text :
          {&message.FromName, &message.ReplyTo, &message.ToName, &message.Subject}) {
-        AppendCell(line, *text);
+        AppendCell(line, *text, charset);
         line += '\t';
     }
-    AppendCell(line, ReceivedText(message));
+    AppendCell(line, ReceivedText(message), nullptr);
     line += '\t';
     AppendNumber(line, message.DataOffset);
     line += '\t';

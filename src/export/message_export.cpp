@@ -45,7 +45,12 @@ std::string ReadListedMessage(ReaderState& reader, const std::string& mailFile, 
     return std::move(text).str();
 }
 
-bool WriteFileWhole(const std::string& path, const std::function<void(std::ostream&)>& write) {
+namespace {
+
+// Fills a temporary file beside path and puts it in place once complete; replace says
+// whether a file already at path may go.
+bool WriteWholeAndPlace(const std::string& path, const std::function<void(std::ostream&)>& write,
+                        bool replace) {
     // Written beside its place and renamed into it only once complete, so a full disk or a
     // cancelled run never leaves a short file under a message's name for a later --update
     // run to take as that message.
@@ -63,12 +68,34 @@ bool WriteFileWhole(const std::string& path, const std::function<void(std::ostre
             return false;
         }
     }
-    std::filesystem::rename(partial, path, error);
-    if (error) {
-        std::filesystem::remove(partial, error);
-        return false;
+    if (replace) {
+        std::filesystem::rename(partial, path, error);
+        if (!error) return true;
+    } else {
+        // A hard link fails rather than replace what is there; file systems without links
+        // (FAT on a memory stick) get the check and the rename.
+        std::filesystem::create_hard_link(partial, path, error);
+        if (!error) {
+            std::filesystem::remove(partial, error);
+            return true;
+        }
+        if (error != std::errc::file_exists && !std::filesystem::exists(path)) {
+            std::filesystem::rename(partial, path, error);
+            if (!error) return true;
+        }
     }
-    return true;
+    std::filesystem::remove(partial, error);
+    return false;
+}
+
+}  // namespace
+
+bool WriteFileWhole(const std::string& path, const std::function<void(std::ostream&)>& write) {
+    return WriteWholeAndPlace(path, write, true);
+}
+
+bool WriteNewFileWhole(const std::string& path, const std::function<void(std::ostream&)>& write) {
+    return WriteWholeAndPlace(path, write, false);
 }
 
 bool WriteBytesFile(const std::string& path, std::string_view bytes) {

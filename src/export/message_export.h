@@ -30,6 +30,10 @@ std::string ReadListedMessage(ReaderState& reader, const std::string& mailFile, 
 // the file cannot be written.
 bool WriteFileWhole(const std::string& path, const std::function<void(std::ostream&)>& write);
 
+// As WriteFileWhole, but never replaces a file: false, with nothing changed, when a file
+// is at path or appears there while this one is written.
+bool WriteNewFileWhole(const std::string& path, const std::function<void(std::ostream&)>& write);
+
 // Writes text to path with CR LF line breaks, replacing any file there. False when the
 // file cannot be written; the caller decides what to tell.
 bool WriteMessageFile(const std::string& path, std::string_view text);

@@ -37,6 +37,7 @@ void ExportTally::Add(const ExportTally& other) {
     Recovered += other.Recovered;
     Unchanged += other.Unchanged;
     Folders += other.Folders;
+    BesideFailures += other.BesideFailures;
     Failures.insert(Failures.end(), other.Failures.begin(), other.Failures.end());
     Warnings.insert(Warnings.end(), other.Warnings.begin(), other.Warnings.end());
 }
@@ -214,7 +215,7 @@ ExportTally ExtractMessages(ReaderState& reader, const std::string& mailFile, bo
     // and writes them itself.
     std::optional<FileWriters> writers;
     const std::size_t writerCount = WriterCount(settings);
-    if (!existing && writerCount > 1 && rows.size() > 1) {
+    if (!existing && writerCount > 1 && rows.size() > 1 && !settings.WriteBeside) {
         writers.emplace(writerCount);
     }
     std::size_t sequence = 0;
@@ -243,6 +244,12 @@ ExportTally ExtractMessages(ReaderState& reader, const std::string& mailFile, bo
             if (existing) path = ExistingExports::FreePath(path);
             if (WriteExportedFile(path, bytes, message.ReceivedTime)) {
                 ++tally.Written;
+                if (settings.WriteBeside) {
+                    for (std::string& failure : settings.WriteBeside(path, text)) {
+                        tally.Failures.push_back(std::move(failure));
+                        ++tally.BesideFailures;
+                    }
+                }
             } else {
                 CountFailure(tally, path);
             }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/platform_error.h"
@@ -41,6 +42,9 @@ struct ExportTally {
     std::size_t Recovered = 0;     // of Written: salvaged from files whose index gave none
     std::size_t Unchanged = 0;     // already written by an earlier run, left alone (update)
     std::size_t Folders = 0;       // folders of a catalogue exported
+
+    // Files beside the messages (attachments) that could not be written.
+    std::size_t BesideFailures = 0;
     // Each source or folder that could not be read or written: "PATH: reason".
     std::vector<std::string> Failures;
     // The damage met in the mail files read, in the order read.
@@ -66,6 +70,12 @@ struct ExportSettings {
     // A mail file without the DBX signature that gives no message is a failure rather than
     // an empty folder, so that a wrong path given as a source does not pass as read.
     bool RefuseForeignFiles = false;
+    // What a run writes beside each .eml file it writes (the attachments of
+    // --attachments), given the file's path and the message's stored text; returns
+    // "PATH: reason" for each file it could not write. With it the messages are written
+    // one after another, without writer threads.
+    std::function<std::vector<std::string>(const std::string& emlPath, std::string_view text)>
+        WriteBeside = {};
 };
 
 // Watches an extract run, for a progress display with a Cancel button.

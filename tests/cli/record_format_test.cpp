@@ -40,5 +40,26 @@ TEST(RecordFormat, FolderJsonAndTable) {
     EXPECT_EQ(table.str(), "7\t1\tIn box\tInbox.dbx\n");
 }
 
+TEST(RecordFormat, DecodedTextsAreUtf8AndStillEscaped) {
+    // "\x80" is the euro sign in windows-1252 and U+0080 in the byte-for-byte form: the
+    // two must not be mixed up, and decoded text keeps its quotes and controls escaped.
+    const Toe5_FolderInfo folder{"\"\x80\"\t\x01", 7, 1, "\xE9.dbx"};
+    const platform::Charset western("windows-1252");
+    std::ostringstream json;
+    WriteJsonLine(json, folder, &western);
+    EXPECT_EQ(json.str(),
+              "{\"FolderName\":\"\\\"€\\\"\\u0009\\u0001\",\"FolderId\":7,\"ParentId\":1,"
+              "\"FileName\":\"é.dbx\"}\n");
+    std::ostringstream table;
+    WriteTableRow(table, folder, &western);
+    EXPECT_EQ(table.str(), "7\t1\t\"€\" \x01\té.dbx\n");
+    Toe5_MessageInfo message;
+    message.FromName = "J\xFCrgen\r\n";
+    message.Subject = "\x93q\x94";
+    std::ostringstream row;
+    WriteTableRow(row, message, &western);
+    EXPECT_TRUE(row.str().starts_with("Jürgen  \t\t\t“q”\t")) << row.str();
+}
+
 }  // namespace
 }  // namespace dorvane
