@@ -58,14 +58,14 @@ class RemoteBlock {
 constexpr std::size_t kTextChars = 1024;
 constexpr std::size_t kTextOffset = 512;  // where a text buffer follows a structure
 
-// Texts as the mail files hold them, in the system code page, so they compare with the
-// command line's output byte for byte.
+// Texts as the user reads them, in UTF-8, as the command line's tables and tree print the
+// store's texts, so the two compare byte for byte.
 std::string Narrow(const std::wstring& text) {
     if (text.empty()) return {};
-    const int length = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
+    const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
                                            nullptr, 0, nullptr, nullptr);
     std::string narrow(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), narrow.data(),
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), narrow.data(),
                         length, nullptr, nullptr);
     return narrow;
 }
