@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,5 +48,8 @@ bool IsAscii(std::string_view bytes);
 // overlong code, a surrogate, a code above U+10FFFF) replaced by U+FFFD. The system's
 // converters pass some of these on, and a caller promised UTF-8 must get it.
 std::string ValidUtf8(std::string_view text);
+
+// Appends code point `code` to out as UTF-8, as it is: checking it is the caller's business.
+void AppendUtf8(std::string& out, std::uint32_t code);
 
 }  // namespace dorvane::platform
