@@ -8,8 +8,17 @@ store=$2
 source "$(dirname "$0")/../test_helpers.sh"
 make_temp_dir tmp cli-show
 
+# Where a row's message lies, from the list: the demo store's layout is its writer's
+# business, not this test's.
+offset_of_row() {
+    "$cli" list "$store/Inbox.dbx" --json |
+        python3 -c 'import json, sys; print(json.loads(sys.stdin.readlines()[int(sys.argv[1])])["DataOffset"])' "$1"
+}
+photos_at=$(offset_of_row 3)
+umlauts_at=$(offset_of_row 5)
+
 # The demo's "Photos from the trip": multipart with a JPEG attachment.
-"$cli" show "$store/Inbox.dbx" 12219 > "$tmp/show.txt"; status=$?
+"$cli" show "$store/Inbox.dbx" "$photos_at" > "$tmp/show.txt"; status=$?
 check "show exits 0" test $status -eq 0
 cat > "$tmp/expected.txt" <<'TEXT'
 From: Dan Okafor <dan@example.com>
@@ -25,18 +34,18 @@ TEXT
 check "show writes headers, text and attachments" cmp -s "$tmp/show.txt" "$tmp/expected.txt"
 
 # 8-bit headers, read with the default set and with a named one.
-"$cli" show "$store/Inbox.dbx" 17331 > "$tmp/umlauts.txt"
+"$cli" show "$store/Inbox.dbx" "$umlauts_at" > "$tmp/umlauts.txt"
 check "show decodes 8-bit headers as windows-1252" \
     grep -qx 'From: Jürgen Müller <juergen@example.de>' "$tmp/umlauts.txt"
 check "and the unlabelled 8-bit body" grep -qx 'Viele Grüße!' "$tmp/umlauts.txt"
-"$cli" show "$store/Inbox.dbx" 17331 --charset windows-1251 > "$tmp/cyrillic.txt"
+"$cli" show "$store/Inbox.dbx" "$umlauts_at" --charset windows-1251 > "$tmp/cyrillic.txt"
 check "show --charset decodes with the named set" grep -qx 'Subject: GrьЯe aus Kцln' "$tmp/cyrillic.txt"
 
 # Saving: whole files under their names, repeats numbered, nothing replaced.
 mkdir "$tmp/saved"
-"$cli" show "$store/Inbox.dbx" 12219 --save-attachments "$tmp/saved" > /dev/null 2> "$tmp/saved.err"
+"$cli" show "$store/Inbox.dbx" "$photos_at" --save-attachments "$tmp/saved" > /dev/null 2> "$tmp/saved.err"
 check "saved path on standard error" grep -qx "$tmp/saved/beach.jpg" "$tmp/saved.err"
-"$cli" cat "$store/Inbox.dbx" 12219 > "$tmp/photos.eml"
+"$cli" cat "$store/Inbox.dbx" "$photos_at" > "$tmp/photos.eml"
 python3 - "$tmp/photos.eml" "$tmp/expected.jpg" <<'PY'
 import email, sys
 message = email.message_from_binary_file(open(sys.argv[1], "rb"))
@@ -45,17 +54,17 @@ open(sys.argv[2], "wb").write(part.get_payload(decode=True))
 PY
 check "saved bytes are the decoded attachment" cmp -s "$tmp/saved/beach.jpg" "$tmp/expected.jpg"
 before=$(cksum < "$tmp/saved/beach.jpg")
-"$cli" show "$store/Inbox.dbx" 12219 --save-attachments "$tmp/saved" > /dev/null 2> "$tmp/again.err"
+"$cli" show "$store/Inbox.dbx" "$photos_at" --save-attachments "$tmp/saved" > /dev/null 2> "$tmp/again.err"
 check "a second save is numbered" grep -qx "$tmp/saved/beach (2).jpg" "$tmp/again.err"
 check "and leaves the first alone" test "$before" = "$(cksum < "$tmp/saved/beach.jpg")"
 check "no temporary files left" test "$(ls "$tmp/saved" | wc -l)" -eq 2
-"$cli" show "$store/Inbox.dbx" 12219 --save-attachments "$tmp/missing" > /dev/null 2> "$tmp/nodir.err"
+"$cli" show "$store/Inbox.dbx" "$photos_at" --save-attachments "$tmp/missing" > /dev/null 2> "$tmp/nodir.err"
 check "a missing directory exits 1" test $? -eq 1
 check "and is named" grep -qx "dorvane-cli: $tmp/missing: no such directory" "$tmp/nodir.err"
 
 # No message at the offset: as cat.
-"$cli" cat "$store/Inbox.dbx" 17332 > /dev/null 2> "$tmp/cat.err"
-"$cli" show "$store/Inbox.dbx" 17332 > "$tmp/none.txt" 2> "$tmp/show.err"; status=$?
+"$cli" cat "$store/Inbox.dbx" "$((umlauts_at + 1))" > /dev/null 2> "$tmp/cat.err"
+"$cli" show "$store/Inbox.dbx" "$((umlauts_at + 1))" > "$tmp/none.txt" 2> "$tmp/show.err"; status=$?
 check "show of no message exits 1" test $status -eq 1
 check "with cat's message" cmp -s "$tmp/cat.err" "$tmp/show.err"
 check "and writes nothing" test ! -s "$tmp/none.txt"
@@ -90,7 +99,7 @@ check "naming the set" grep -q 'Unknown character set klingon' "$tmp/unknown.err
 check "extract --attachments exits 0" test $? -eq 0
 check "a directory only for the messages with attachments" \
     test "$(find "$tmp/eml" -mindepth 1 -type d | wc -l)" -eq 2
-# The fourth row of the list: the message at 12219 whose attachment was saved above.
+# The fourth row of the list: the message at "$photos_at" whose attachment was saved above.
 photos=$(find "$tmp/eml" -name '4_*.eml')
 check "named like its .eml" cmp -s "${photos%.eml}/beach.jpg" "$tmp/expected.jpg"
 before=$(find "$tmp/eml" -type f -print0 | sort -z | xargs -0 cksum --)

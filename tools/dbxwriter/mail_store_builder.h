@@ -20,6 +20,7 @@ struct MessageSpec {
     std::string MessageId;
     std::uint64_t Received = 0;  // FILETIME, 0 for none
     std::string Text;            // the whole stored message, headers and body
+    std::uint32_t State = 0;     // the record's Value01 (read, answered, ...), 0 for none
 };
 
 struct FolderSpec {

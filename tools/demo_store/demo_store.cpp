@@ -83,8 +83,23 @@ std::string Attachment(int seed) {
     return base64;
 }
 
+// What the user had done with message n: read most, answered, forwarded or flagged some;
+// a draft is in work and unread. Every message's body was downloaded.
+std::uint32_t StateOf(int n, const std::string& folder) {
+    constexpr std::uint32_t kDownloaded = 0x01, kDraft = 0x08, kMarked = 0x20, kRead = 0x80,
+                            kAnswered = 0x80000, kForwarded = 0x100000;
+    if (folder == "Drafts") return kDownloaded | kDraft;
+    std::uint32_t state = kDownloaded;
+    if (n % 4 != 1) state |= kRead;
+    if (n % 5 == 2) state |= kAnswered;
+    if (n % 7 == 4) state |= kForwarded;
+    if (n % 6 == 0) state |= kMarked;
+    return state;
+}
+
 MessageSpec MakeMessage(int n, const std::string& folder) {
     MessageSpec m;
+    m.State = StateOf(n, folder);
     m.From = kPeople[n % 6];
     m.To = kPeople[(n + 1) % 6];
     m.Subject = kSubjects[n % 8];
@@ -110,6 +125,7 @@ MessageSpec MakeMessage(int n, const std::string& folder) {
                 "Content-Disposition: attachment; filename=\"beach.jpg\"\r\n\r\n" +
                 Attachment(n) + "\r\n------=_NextPart_000_0001--\r\n";
             m.Text = text;
+            m.State |= 0x4000;  // has an attachment
             return m;
         }
         case 5:  // 8-bit headers in the Western code page, as old clients sent them
@@ -141,6 +157,59 @@ MessageSpec MakeMessage(int n, const std::string& folder) {
     }
     m.Text = fixture::ComposeMessageText(m, dateLine, body);
     return m;
+}
+
+// Mail from abroad with 8-bit header fields, as clients that allowed them wrote it: in
+// UTF-8, in a charset the message names (KOI8-R), and in the Western code page unlabelled.
+void WriteAbroad(const std::filesystem::path& dir) {
+    struct Letter {
+        const char* From;
+        const char* Subject;
+        const char* ContentType;
+        const char* Body;
+        Date When;
+    };
+    const Letter letters[] = {
+        {"Zo\xC3\xAB \xC3\x85ngstr\xC3\xB6m <zoe@example.se>",
+         "H\xC3\xA4lsningar fr\xC3\xA5n G\xC3\xB6teborg",
+         "text/plain; charset=utf-8",
+         "Hej! Vi ses i G\xC3\xB6teborg.\r\n",
+         {2005, 6, 12, 9, 30}},
+        {"\xE9\xD7\xC1\xCE \xF0\xC5\xD4\xD2\xCF\xD7 <ivan@example.ru>",
+         "\xF0\xD2\xC9\xD7\xC5\xD4 \xC9\xDA \xED\xCF\xD3\xCB\xD7\xD9",
+         "text/plain; charset=koi8-r",
+         "\xF0\xD2\xC9\xD7\xC5\xD4!\r\n",
+         {2006, 2, 3, 18, 5}},
+        {"J\xFCrgen M\xFCller <juergen@example.de>",
+         "Gr\xFC\xDF"
+         "e aus K\xF6ln",
+         nullptr,
+         "Viele Gr\xFC\xDF"
+         "e!\r\n",
+         {2004, 11, 20, 14, 45}},
+    };
+    std::vector<MessageSpec> messages;
+    int n = 0;
+    for (const Letter& letter : letters) {
+        MessageSpec m;
+        m.From = letter.From;
+        m.To = "Alice Marsh <alice@example.org>";
+        m.Subject = letter.Subject;
+        m.MessageId = "<" + std::to_string(++n) + ".Abroad@demo.example.org>";
+        m.Received = fixture::FileTimeOf(letter.When.Year, letter.When.Month, letter.When.Day,
+                                         letter.When.Hour, letter.When.Minute);
+        m.State = 0x01 | 0x80;
+        m.Text = fixture::ComposeMessageText(m, DateLine(letter.When), letter.Body);
+        if (letter.ContentType != nullptr) {
+            // The content type goes with the other header fields, before the empty line.
+            const std::size_t end = m.Text.find("\r\n\r\n");
+            m.Text.insert(end + 2, std::string("Content-Type: ") + letter.ContentType + "\r\n");
+        }
+        messages.push_back(m);
+    }
+    fixture::LayoutOptions layout;
+    layout.HeaderSize = fixture::DbxWriter::kRealHeaderSize;
+    fixture::BuildMessageFile(messages, layout).Save((dir / "Abroad.dbx").string());
 }
 
 void WriteFolder(const std::filesystem::path& dir, const std::string& file, int first, int count,
@@ -254,6 +323,7 @@ int main(int argc, char** argv) {
             {"Old Invoices", 9, 7, "Old Invoices.dbx"},
             {"2004", 10, 9, "2004.dbx"},
             {"Damaged Inbox", 11, 0, "Damaged Inbox.dbx"},
+            {"Abroad", 12, 0, "Abroad.dbx"},
         };
         fixture::LayoutOptions layout;
         layout.HeaderSize = fixture::DbxWriter::kRealHeaderSize;
@@ -268,6 +338,7 @@ int main(int argc, char** argv) {
         WriteFolder(dir, "Old Invoices.dbx", 52, 4, "Invoices");
         WriteFolder(dir, "2004.dbx", 56, 4, "Invoices2004");
         WriteDamagedCopy(dir, 0, 12);
+        WriteAbroad(dir);
         if (argc == 3) WriteWinePrefix(argv[2], dir);
     } catch (const std::exception& error) {
         std::cerr << error.what() << "\n";
