@@ -9,6 +9,8 @@ packages=(
     python3 time
     # Reading messages as MIME (src/mime)
     libgmime-3.0-dev
+    # Manifests: SHA-256 (libcrypto) and JSON Lines
+    libssl-dev nlohmann-json3-dev
     # The help file (help.chm) is compiled with chmcmd
     fp-utils
     # The dorvane window, its tests on the offscreen platform and the screenshot script

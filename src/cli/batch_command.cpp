@@ -5,6 +5,7 @@
 
 #include "cli/commands.h"
 #include "cli/diagnostics.h"
+#include "cli/export_options.h"
 #include "export/store_export.h"
 
 namespace dorvane::cli {
@@ -12,6 +13,7 @@ namespace dorvane::cli {
 void AddBatchCommand(CLI::App& app) {
     auto pairs = std::make_shared<std::vector<std::string>>();
     auto update = std::make_shared<bool>(false);
+    auto run = std::make_shared<ExportRunOptions>();
     CLI::App* batch =
         app.add_subcommand("batch", "Export many DBX files in one go, as Batch Mode's Start does");
     batch->add_option("SOURCE_DIR", *pairs, "pairs of a DBX file and the directory to save to")
@@ -19,19 +21,24 @@ void AddBatchCommand(CLI::App& app) {
         ->expected(2, -1);
     batch->add_flag("--update", *update,
                     "leave alone what an earlier run already wrote with the same bytes");
-    batch->callback([pairs, update] {
+    AddExportRunOptions(batch, *run, kFormatOption | kDeletedOption);
+    batch->callback([pairs, update, run] {
         if (pairs->size() % 2 != 0)
             throw CLI::ValidationError("SOURCE DIR", "needs pairs of SOURCE and DIR");
+        std::vector<std::string> sources;
+        for (std::size_t i = 0; i < pairs->size(); i += 2) sources.push_back((*pairs)[i]);
+        ExportRun exportRun(*run, sources);
         ReaderState reader;
         ExportTally tally;
         // Names from run to run the same, so that --update finds what an earlier run wrote.
-        ExportSettings settings;
+        ExportSettings& settings = exportRun.Settings();
         settings.Update = *update;
         settings.StableNames = true;
         settings.RefuseForeignFiles = true;
         for (std::size_t i = 0; i + 1 < pairs->size(); i += 2) {
             tally.Add(ExportBatchRow(reader, (*pairs)[i], (*pairs)[i + 1], settings));
         }
+        exportRun.Finish();
         std::cout << BatchNotice(tally) << "\n";
         ReportWarnings(tally.Warnings);
         ReportFailures(tally.Failures);

@@ -8,6 +8,7 @@
 #endif
 #include "cli/commands.h"
 #include "cli/diagnostics.h"
+#include "cli/export_options.h"
 #include "export/store_export.h"
 #include "platform/platform_error.h"
 #include "store/uoexpress.h"
@@ -19,9 +20,9 @@ namespace {
 struct ExportStoreOptions {
     std::string Catalogue;
     std::string Directory;
-    bool Mbox = false;
     bool Update = false;
     bool Attachments = false;
+    ExportRunOptions Run;
 };
 
 }  // namespace
@@ -33,28 +34,28 @@ void AddExportStoreCommand(CLI::App& app) {
     command->add_option("CATALOGUE", options->Catalogue, "the store's folders.dbx")->required();
     command->add_option("DIR", options->Directory, "the directory to write the tree under")
         ->required();
-    command->add_flag("--mbox", options->Mbox,
-                      "one <folder>.mbox per folder instead of .eml files");
+    AddExportRunOptions(command, options->Run, kFormatOption | kDeletedOption);
     command->add_flag("--update", options->Update,
                       "leave alone what an earlier run already wrote with the same bytes");
 #ifndef _WIN32
-    command
-        ->add_flag("--attachments", options->Attachments,
-                   "beside each .eml, a directory named like it holding its attachments")
-        ->excludes("--mbox");
+    command->add_flag("--attachments", options->Attachments,
+                      "beside each .eml, a directory named like it holding its attachments");
 #endif
     command->callback([options] {
         // Any other file would read as a store without folders and "succeed" empty.
         if (!IsCatalogueFile(options->Catalogue)) {
             throw platform::UserError("Not a folder catalogue (folders.dbx): " +
-                                          options->Catalogue);
+                                      options->Catalogue);
         }
         RefuseInputAsOutput(options->Catalogue, options->Directory);
+        ExportRun run(options->Run, {options->Catalogue});
+        ExportSettings& settings = run.Settings();
+        if (options->Attachments && settings.Format != ExportFormat::Eml) {
+            throw CLI::ValidationError("--attachments", "writes beside .eml files only");
+        }
         std::filesystem::create_directories(options->Directory);
         ReaderState reader;
-        ExportSettings settings;
         settings.Update = options->Update;
-        settings.Mbox = options->Mbox;
         // Names from run to run the same, so that --update finds what an earlier run wrote.
         settings.StableNames = true;
         settings.RefuseForeignFiles = true;
@@ -63,6 +64,7 @@ void AddExportStoreCommand(CLI::App& app) {
 #endif
         const ExportTally tally =
             ExportStore(reader, options->Catalogue, options->Directory, settings);
+        run.Finish();
         std::cout << StoreExportSummary(tally) << "\n";
         ReportWarnings(tally.Warnings);
         ReportFailures(tally.Failures);

@@ -11,6 +11,7 @@
 #endif
 #include "cli/commands.h"
 #include "cli/diagnostics.h"
+#include "cli/export_options.h"
 #include "export/store_export.h"
 #include "platform/platform_error.h"
 #include "recovery/deleted_messages.h"
@@ -26,10 +27,10 @@ struct ExtractOptions {
     std::string Target;
     bool Recovered = false;
     bool Deleted = false;
-    bool Mbox = false;
     bool Update = false;
     bool Attachments = false;
     std::vector<std::size_t> Rows;
+    ExportRunOptions Run;
 };
 
 void RunExtract(const ExtractOptions& options) {
@@ -56,18 +57,18 @@ void RunExtract(const ExtractOptions& options) {
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     if (!rows.empty() && rows.back() >= messages.size()) {
-        throw platform::UserError("Row " + std::to_string(rows.back()) +
-                                      " is not in the list of " + std::to_string(messages.size()) +
-                                      " messages");
+        throw platform::UserError("Row " + std::to_string(rows.back()) + " is not in the list of " +
+                                  std::to_string(messages.size()) + " messages");
     }
-    ExportSettings settings;
+    ExportRun run(options.Run, {options.File});
+    ExportSettings& settings = run.Settings();
     settings.Update = options.Update;
-    settings.Mbox = options.Mbox;
+    settings.ReadingDeleted = options.Deleted;
 #ifndef _WIN32
     if (options.Attachments) WriteAttachmentsBeside(settings);
 #endif
     ExportTally tally;
-    if (options.Mbox) {
+    if (options.Run.Mbox) {
         RefuseInputAsOutput(options.File, options.Target);
         const std::string directory = DirectoryPart(options.Target);
         if (!directory.empty()) std::filesystem::create_directories(directory);
@@ -79,6 +80,7 @@ void RunExtract(const ExtractOptions& options) {
         tally = ExtractMessages(reader, options.File, salvaged, messages, rows, options.Target, {},
                                 settings);
     }
+    run.Finish();
     ReportWarnings(tally.Warnings);
     ReportFailures(tally.Failures);
     if (tally.WriteFailures > 0) throw platform::UserError(WriteFailureNotice(tally));
@@ -102,7 +104,8 @@ void AddExtractCommand(CLI::App& app) {
         ->add_flag("--deleted", options->Deleted,
                    "write the deleted messages whose text the file still holds")
         ->excludes(recovered);
-    extract->add_flag("--mbox", options->Mbox, "write one mbox file (mboxrd) instead");
+    extract->add_flag("--mbox", options->Run.Mbox, "write one mbox file (mboxrd) instead");
+    AddExportRunOptions(extract, options->Run, 0);
     extract->add_flag("--update", options->Update,
                       "leave alone what an earlier run already wrote with the same bytes");
 #ifndef _WIN32

@@ -62,9 +62,9 @@ ExistingExports::ExistingExports(const std::string& directory) {
     }
 }
 
-bool ExistingExports::Claim(std::string_view bytes) {
+const std::string* ExistingExports::Claim(std::string_view bytes) {
     const auto found = bySize_.find(bytes.size());
-    if (found == bySize_.end()) return false;
+    if (found == bySize_.end()) return nullptr;
     const std::uint64_t hash = HashBytes(bytes);
     for (Candidate& file : found->second) {
         if (file.Claimed) continue;
@@ -74,10 +74,10 @@ bool ExistingExports::Claim(std::string_view bytes) {
         }
         if (file.Hash == hash && FileHolds(file.Path, bytes)) {
             file.Claimed = true;
-            return true;
+            return &file.Path;
         }
     }
-    return false;
+    return nullptr;
 }
 
 std::string ExistingExports::FreePath(const std::string& path) {

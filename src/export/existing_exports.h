@@ -19,9 +19,9 @@ class ExistingExports {
     // Remembers the .eml files directly in directory; none when it does not exist.
     explicit ExistingExports(const std::string& directory);
 
-    // True, and the file is taken so no other message can claim it, when an unclaimed
-    // file holds exactly bytes.
-    bool Claim(std::string_view bytes);
+    // The path of an unclaimed file holding exactly bytes, which is then taken so no other
+    // message can claim it; null when there is none.
+    const std::string* Claim(std::string_view bytes);
 
     // path when no file is there; else the first free "<path without .eml> (k).eml",
     // k = 2, 3, ..., so a new message never replaces a file an earlier run wrote.

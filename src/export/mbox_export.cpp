@@ -3,25 +3,12 @@
 #include <array>
 #include <cstdio>
 
+#include "export/header_fields.h"
 #include "platform/local_time.h"
 
 namespace dorvane {
 
 namespace {
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        const auto a = static_cast<unsigned char>(text[i]);
-        const auto b = static_cast<unsigned char>(prefix[i]);
-        if ((a | 0x20) != (b | 0x20)) return false;
-    }
-    return true;
-}
 
 // The next line of text from at, without its break (CR LF, CR or LF); at moves past it.
 std::string_view NextLine(std::string_view text, std::size_t& at) {
@@ -35,24 +22,8 @@ std::string_view NextLine(std::string_view text, std::size_t& at) {
     return text.substr(start, end - start);
 }
 
-// The value of the first From header, continuation lines joined, from the header part.
-std::string FromHeaderValue(std::string_view text) {
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const std::string_view line = NextLine(text, at);
-        if (line.empty()) break;  // end of the headers
-        if (!StartsWithNoCase(line, "from:")) continue;
-        std::string value(line.substr(5));
-        while (at < text.size()) {
-            std::size_t next = at;
-            const std::string_view more = NextLine(text, next);
-            if (more.empty() || !IsBlank(more.front())) break;
-            value += more;
-            at = next;
-        }
-        return value;
-    }
-    return {};
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
 }
 
 bool FitsSeparator(std::string_view address) {
@@ -67,7 +38,7 @@ bool FitsSeparator(std::string_view address) {
 }  // namespace
 
 std::string MboxSender(std::string_view text) {
-    const std::string value = FromHeaderValue(text);
+    const std::string value = HeaderValue(text, "From").value_or("");
     std::string_view address;
     const auto open = value.find('<');
     const auto close = open == std::string::npos ? open : value.find('>', open);
@@ -91,20 +62,16 @@ std::string MboxSender(std::string_view text) {
     return FitsSeparator(address) ? std::string(address) : "MAILER-DAEMON";
 }
 
-std::string MboxDate(FileTime received) {
+std::string AsctimeUtc(std::int64_t unixSeconds) {
     static constexpr std::array<const char*, 7> kDays = {"Thu", "Fri", "Sat", "Sun",
                                                          "Mon", "Tue", "Wed"};
     static constexpr std::array<const char*, 12> kMonths = {
         "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    constexpr std::int64_t kMillisecondsFrom1601To1970 = 11'644'473'600'000;
-    constexpr std::int64_t kMillisecondsPerDay = 86'400'000;
-    std::int64_t unixMs = 0;
-    if (StoredTimeToLocal(received)) {
-        unixMs = static_cast<std::int64_t>(received.Ticks() / 10'000) - kMillisecondsFrom1601To1970;
-    }
-    const LocalDateTime utc = platform::DateTimeFromMilliseconds(unixMs);
-    // 1970-01-01 was a Thursday; the year window keeps days from 1970 well above zero.
-    const std::int64_t days = unixMs >= 0 ? unixMs / kMillisecondsPerDay : 0;
+    constexpr std::int64_t kSecondsPerDay = 86'400;
+    if (unixSeconds < 0) unixSeconds = 0;
+    const LocalDateTime utc = platform::DateTimeFromMilliseconds(unixSeconds * 1000);
+    // 1970-01-01 was a Thursday.
+    const std::int64_t days = unixSeconds / kSecondsPerDay;
     std::array<char, 40> text{};
     std::snprintf(text.data(), text.size(), "%s %s %2d %02d:%02d:%02d %d",
                   kDays[static_cast<std::size_t>(days % 7)],
@@ -113,12 +80,15 @@ std::string MboxDate(FileTime received) {
     return text.data();
 }
 
-void AppendMboxMessage(std::string& out, std::string_view text, FileTime received) {
-    out += "From ";
-    out += MboxSender(text);
-    out += ' ';
-    out += MboxDate(received);
-    out += '\n';
+std::string MboxDate(FileTime received) {
+    return AsctimeUtc(StoredTimeSeconds(received).value_or(0));
+}
+
+namespace {
+
+// The message's lines with LF breaks, those that would read as a separator quoted, then the
+// blank line that ends the message.
+void AppendQuotedLines(std::string& out, std::string_view text) {
     std::size_t at = 0;
     while (at < text.size()) {
         const std::string_view line = NextLine(text, at);
@@ -129,6 +99,39 @@ void AppendMboxMessage(std::string& out, std::string_view text, FileTime receive
         out += '\n';
     }
     out += '\n';
+}
+
+}  // namespace
+
+void AppendMboxMessage(std::string& out, std::string_view text, FileTime received) {
+    out += "From ";
+    out += MboxSender(text);
+    out += ' ';
+    out += MboxDate(received);
+    out += '\n';
+    AppendQuotedLines(out, text);
+}
+
+std::uint16_t ThunderbirdStatus(MessageStates states) {
+    std::uint16_t flags = 0;
+    if (states.Has(MessageState::Read)) flags |= 0x0001;
+    if (states.Has(MessageState::Answered)) flags |= 0x0002;
+    if (states.Has(MessageState::Marked)) flags |= 0x0004;
+    if (states.Has(MessageState::Forwarded)) flags |= 0x1000;
+    return flags;
+}
+
+void AppendThunderbirdMessage(std::string& out, std::string_view text, FileTime received,
+                              MessageStates states) {
+    out += "From - ";
+    out += AsctimeUtc(ArrivalSeconds(received, text).value_or(0));
+    out += '\n';
+    std::array<char, 48> status{};
+    std::snprintf(status.data(), status.size(), "X-Mozilla-Status: %04x\n",
+                  static_cast<unsigned>(ThunderbirdStatus(states)));
+    out += status.data();
+    out += "X-Mozilla-Status2: 00000000\n";
+    AppendQuotedLines(out, text);
 }
 
 }  // namespace dorvane

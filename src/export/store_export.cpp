@@ -7,6 +7,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <numeric>
 #include <optional>
@@ -18,9 +19,13 @@
 
 #include "export/existing_exports.h"
 #include "export/export_naming.h"
+#include "export/header_fields.h"
+#include "export/maildir_export.h"
 #include "export/mbox_export.h"
 #include "export/message_export.h"
 #include "platform/platform_error.h"
+#include "platform/sha256.h"
+#include "recovery/deleted_messages.h"
 #include "recovery/mail_date.h"
 #include "recovery/recovery_scan.h"
 #include "store/folder_tree.h"
@@ -69,6 +74,27 @@ void CountFailure(ExportTally& tally, const std::string& path, std::size_t messa
 
 namespace {
 
+// One message's file: its bytes written at Path, dated as the message arrived, and moved
+// to MoveTo when that is given (a Maildir message goes through tmp/ into cur/).
+struct OneFile {
+    std::string Path;
+    std::string Bytes;
+    FileTime Received;
+    std::string MoveTo;
+
+    bool Write() const {
+        if (!WriteExportedFile(Path, Bytes, Received)) return false;
+        if (MoveTo.empty()) return true;
+        std::error_code error;
+        std::filesystem::rename(Path, MoveTo, error);
+        if (!error) return true;
+        std::filesystem::remove(Path, error);
+        return false;
+    }
+    // Where the message ends up.
+    const std::string& Final() const { return MoveTo.empty() ? Path : MoveTo; }
+};
+
 // Threads that write files handed to them in order, while the caller goes on reading the
 // next messages. Creating a file costs the system far more than reading a message, and
 // two writers get through more of it than one: bench/run_extract_bench.sh's 100,000
@@ -90,15 +116,18 @@ class FileWriters {
     FileWriters(const FileWriters&) = delete;
     FileWriters& operator=(const FileWriters&) = delete;
 
-    void Add(std::string path, std::string bytes, FileTime received) {
+    void Add(OneFile file) {
         std::unique_lock lock(mutex_);
         // A few files ahead of the writers at most, so memory stays small.
         roomLeft_.wait(lock, [this] { return queue_.size() < kQueueLimit; });
         const std::size_t index = outcomes_.size();
-        outcomes_.push_back({std::move(path), false});
-        queue_.push_back({index, std::move(bytes), received});
+        outcomes_.push_back({file.Final(), false});
+        queue_.push_back({index, std::move(file)});
         ready_.notify_one();
     }
+
+    // Whether the file added as the index-th was written; valid once finished.
+    bool Written(std::size_t index) const { return outcomes_[index].Written; }
 
     // Waits for every file and adds the outcomes, in the order they were added.
     void Finish(ExportTally* tally = nullptr) {
@@ -123,8 +152,7 @@ class FileWriters {
     static constexpr std::size_t kQueueLimit = 64;
     struct Job {
         std::size_t Index = 0;
-        std::string Bytes;
-        FileTime Received;
+        OneFile File;
     };
     struct Outcome {
         std::string Path;
@@ -134,17 +162,15 @@ class FileWriters {
     void Work() {
         for (;;) {
             Job job;
-            std::string path;
             {
                 std::unique_lock lock(mutex_);
                 ready_.wait(lock, [this] { return done_ || !queue_.empty(); });
                 if (queue_.empty()) return;
                 job = std::move(queue_.front());
                 queue_.pop_front();
-                path = outcomes_[job.Index].Path;
             }
             roomLeft_.notify_one();
-            const bool written = WriteExportedFile(path, job.Bytes, job.Received);
+            const bool written = job.File.Write();
             const std::lock_guard lock(mutex_);
             outcomes_[job.Index].Written = written;
         }
@@ -202,22 +228,113 @@ void CollectWarnings(ExportTally& tally, const std::string& file, ReaderState& r
 
 }  // namespace
 
+namespace {
+
+// What a run tells of each message it considers, when its settings ask for the outcomes.
+class OutcomeReport {
+  public:
+    OutcomeReport(const ExportSettings& settings, const std::string& mailFile, bool recoveredMode)
+        : settings_(settings), source_(mailFile) {
+        if (recoveredMode) {
+            listed_ = settings.ReadingDeleted ? MessageOutcome::Status::Deleted
+                                              : MessageOutcome::Status::Recovered;
+        }
+    }
+
+    bool Wanted() const { return static_cast<bool>(settings_.Outcomes); }
+
+    // The outcome of the message at row, as far as its text tells, for a message written.
+    MessageOutcome Start(std::size_t row, const Toe5_MessageInfo& message,
+                         std::string_view text) const {
+        MessageOutcome outcome;
+        outcome.Source = source_;
+        outcome.Folder = settings_.Folder;
+        outcome.Row = row;
+        outcome.DataOffset = message.DataOffset;
+        outcome.MsgSize = message.MsgSize;
+        outcome.Received = message.ReceivedTime;
+        outcome.Value01 = message.Value01;
+        outcome.MessageId = HeaderValue(text, "Message-ID");
+        outcome.What = listed_;
+        outcome.Sha256 = platform::Sha256Hex(text);
+        return outcome;
+    }
+
+    void Tell(MessageOutcome& outcome, bool written) const {
+        if (!written) {
+            outcome.What = MessageOutcome::Status::Failed;
+            outcome.Reason = "the file could not be written";
+        }
+        settings_.Outcomes(outcome);
+    }
+
+  private:
+    const ExportSettings& settings_;
+    const std::string& source_;
+    MessageOutcome::Status listed_ = MessageOutcome::Status::Written;
+};
+
+// The text a format writes for a message: its header fields re-encoded when the settings
+// say so. encoded tells whether any was.
+std::string TextToWrite(const ExportSettings& settings, const std::string& text, bool& encoded) {
+    encoded = false;
+    if (!settings.EncodeHeaders) return text;
+    std::optional<std::string> rewritten = settings.EncodeHeaders(text);
+    if (!rewritten) return text;
+    encoded = true;
+    return std::move(*rewritten);
+}
+
+// A FileTime for seconds since 1970.
+FileTime FileTimeOfSeconds(std::int64_t seconds) {
+    constexpr std::int64_t kSecondsFrom1601To1970 = 11'644'473'600;
+    return FileTime::FromTicks(static_cast<std::uint64_t>(seconds + kSecondsFrom1601To1970) *
+                               10'000'000);
+}
+
+// The messages a Maildir's cur/ already holds, by the hash their file names carry.
+std::multimap<std::string, std::string> MaildirHashes(const std::string& directory) {
+    std::multimap<std::string, std::string> hashes;
+    std::error_code error;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(directory) / "cur", error)) {
+        const std::string name = entry.path().filename().string();
+        const std::string_view hash = MaildirNameHash(name);
+        if (!hash.empty()) hashes.emplace(std::string(hash), entry.path().string());
+    }
+    return hashes;
+}
+
+}  // namespace
+
 ExportTally ExtractMessages(ReaderState& reader, const std::string& mailFile, bool recoveredMode,
                             const MessageList& list, const std::vector<std::size_t>& rows,
                             const std::string& directory, ExportObserver* observer,
                             const ExportSettings& settings) {
     RefuseInputAsOutput(mailFile, directory);
+    const bool maildir = settings.Format == ExportFormat::Maildir;
     ExportTally tally;
     std::optional<ExistingExports> existing;
-    if (settings.Update) existing.emplace(directory);
+    std::multimap<std::string, std::string> maildirHeld;
+    if (settings.Update) {
+        if (maildir) {
+            maildirHeld = MaildirHashes(directory);
+        } else {
+            existing.emplace(directory);
+        }
+    }
+    const OutcomeReport report(settings, mailFile, recoveredMode);
+    // The outcomes of the files handed to the writers wait until the writers are done.
+    std::vector<std::pair<std::size_t, MessageOutcome>> pending;
     // The writers finish every file handed to them before the loop returns, so a Cancel
     // still leaves exactly the files reported; an update run decides on names as it goes,
     // and writes them itself.
     std::optional<FileWriters> writers;
     const std::size_t writerCount = WriterCount(settings);
-    if (!existing && writerCount > 1 && rows.size() > 1 && !settings.WriteBeside) {
+    if (!settings.Update && writerCount > 1 && rows.size() > 1 && !settings.WriteBeside) {
         writers.emplace(writerCount);
     }
+    std::size_t handed = 0;
     std::size_t sequence = 0;
     for (const std::size_t row : rows) {
         if (row >= list.size()) continue;
@@ -225,38 +342,90 @@ ExportTally ExtractMessages(ReaderState& reader, const std::string& mailFile, bo
         const Toe5_MessageInfo& message = *list[row];
         const std::string text =
             ReadListedMessage(reader, mailFile, message.DataOffset, recoveredMode);
-        std::string bytes = WithCrLf(text);
+        bool encoded = false;
+        const std::string written = TextToWrite(settings, text, encoded);
+        OneFile file;
+        file.Bytes = maildir ? WithLf(written) : WithCrLf(written);
+        file.Received = message.ReceivedTime;
         CollectWarnings(tally, mailFile, reader);
-        if (bytes.empty()) {
+        if (file.Bytes.empty()) {
             tally.Warnings.push_back({mailFile,
                                       {"message at offset " + std::to_string(message.DataOffset) +
                                        " has no text there; its file is written empty"}});
         }
-        std::string path =
-            ExportFilePath(directory, ++sequence,
-                           BuildExportFileName(message.FromName, message.Subject,
-                                               ReceivedNamePart(message, bytes, settings)));
-        if (writers) {
-            writers->Add(std::move(path), std::move(bytes), message.ReceivedTime);
-        } else if (existing && existing->Claim(bytes)) {
-            ++tally.Unchanged;
+        ++sequence;
+        std::string hash;
+        if (maildir) {
+            hash = platform::Sha256Hex(file.Bytes);
+            const std::optional<std::int64_t> arrival = ArrivalSeconds(message.ReceivedTime, text);
+            if (arrival && !StoredTimeSeconds(message.ReceivedTime)) {
+                file.Received = FileTimeOfSeconds(*arrival);
+            }
+            const std::string name =
+                MaildirFileName(arrival.value_or(0), sequence, hash,
+                                MessageStates::FromValue01(recoveredMode ? 0 : message.Value01));
+            const std::string base = WithTrailingDelimiter(directory);
+            file.Path = base + "tmp" + kPathDelimiter + name;
+            file.MoveTo = base + "cur" + kPathDelimiter + name;
         } else {
-            if (existing) path = ExistingExports::FreePath(path);
-            if (WriteExportedFile(path, bytes, message.ReceivedTime)) {
+            file.Path = ExportFilePath(
+                directory, sequence,
+                BuildExportFileName(message.FromName, message.Subject,
+                                    ReceivedNamePart(message, file.Bytes, settings)));
+        }
+        std::optional<MessageOutcome> outcome;
+        if (report.Wanted()) {
+            outcome = report.Start(row, message, text);
+            outcome->HeadersEncoded = encoded;
+            outcome->OutputSha256 = maildir ? hash : platform::Sha256Hex(file.Bytes);
+        }
+        const auto held = maildir ? maildirHeld.find(hash.substr(0, 16)) : maildirHeld.end();
+        const std::string* claimed = writers || held != maildirHeld.end() || !existing
+                                         ? nullptr
+                                         : existing->Claim(file.Bytes);
+        if (writers) {
+            if (outcome) {
+                outcome->Output = file.Final();
+                pending.emplace_back(handed, std::move(*outcome));
+            }
+            ++handed;
+            writers->Add(std::move(file));
+        } else if (held != maildirHeld.end() || claimed != nullptr) {
+            // Already there from an earlier run: the Maildir holds a message with the same
+            // bytes, or the directory an .eml file with them.
+            std::string path = claimed != nullptr ? *claimed : held->second;
+            if (held != maildirHeld.end()) maildirHeld.erase(held);
+            ++tally.Unchanged;
+            if (outcome) {
+                outcome->What = MessageOutcome::Status::Unchanged;
+                outcome->Output = std::move(path);
+                report.Tell(*outcome, true);
+            }
+        } else {
+            if (existing) file.Path = ExistingExports::FreePath(file.Path);
+            const bool ok = file.Write();
+            if (ok) {
                 ++tally.Written;
                 if (settings.WriteBeside) {
-                    for (std::string& failure : settings.WriteBeside(path, text)) {
+                    for (std::string& failure : settings.WriteBeside(file.Final(), text)) {
                         tally.Failures.push_back(std::move(failure));
                         ++tally.BesideFailures;
                     }
                 }
             } else {
-                CountFailure(tally, path);
+                CountFailure(tally, file.Final());
+            }
+            if (outcome) {
+                outcome->Output = file.Final();
+                report.Tell(*outcome, ok);
             }
         }
         if (observer != nullptr) observer->Exported(sequence, rows.size(), text);
     }
-    if (writers) writers->Finish(&tally);
+    if (writers) {
+        writers->Finish(&tally);
+        for (auto& [index, outcome] : pending) report.Tell(outcome, writers->Written(index));
+    }
     return tally;
 }
 
@@ -302,38 +471,75 @@ ExportTally ExportMboxFile(ReaderState& reader, const std::string& mailFile, boo
     if (existing && !existing->empty() && !existing->starts_with("From ")) {
         throw RefusedOutput(path + " is not an mbox file; nothing written");
     }
+    const bool thunderbird = settings.Format == ExportFormat::Thunderbird;
+    const OutcomeReport report(settings, mailFile, recoveredMode);
+    std::vector<MessageOutcome> outcomes;
     ExportTally tally;
     std::string mbox;
-    std::multiset<std::string_view> held;
+    // The messages the mailbox holds, with their places in it from 1.
+    std::multimap<std::string_view, std::size_t> held;
+    std::size_t places = 0;
     if (settings.Update && existing) {
         mbox = *existing;
-        for (const std::string_view message : MboxMessages(*existing)) held.insert(message);
+        for (const std::string_view message : MboxMessages(*existing)) {
+            held.emplace(message, ++places);
+        }
     }
     std::size_t count = 0;
     std::string chunk;
     for (const std::size_t row : rows) {
         if (row >= list.size()) continue;
         const Toe5_MessageInfo& message = *list[row];
+        const std::string text =
+            ReadListedMessage(reader, mailFile, message.DataOffset, recoveredMode);
+        bool encoded = false;
+        const std::string written = TextToWrite(settings, text, encoded);
         chunk.clear();
-        AppendMboxMessage(chunk,
-                          ReadListedMessage(reader, mailFile, message.DataOffset, recoveredMode),
-                          message.ReceivedTime);
+        if (thunderbird) {
+            AppendThunderbirdMessage(
+                chunk, written, message.ReceivedTime,
+                MessageStates::FromValue01(recoveredMode ? 0 : message.Value01));
+        } else {
+            AppendMboxMessage(chunk, written, message.ReceivedTime);
+        }
         CollectWarnings(tally, mailFile, reader);
+        std::optional<MessageOutcome> outcome;
+        if (report.Wanted()) {
+            outcome = report.Start(row, message, text);
+            outcome->HeadersEncoded = encoded;
+            outcome->Output = path;
+            outcome->OutputSha256 = platform::Sha256Hex(chunk);
+        }
         // Each message the mailbox holds accounts for one message of the run, so a folder
         // holding two equal messages gets both.
         if (const auto found = held.find(chunk); found != held.end()) {
+            if (outcome) {
+                outcome->What = MessageOutcome::Status::Unchanged;
+                outcome->Position = found->second;
+                outcomes.push_back(std::move(*outcome));
+            }
             held.erase(found);
             ++tally.Unchanged;
             continue;
         }
         mbox += chunk;
         ++count;
+        if (outcome) {
+            outcome->Position = ++places;
+            outcomes.push_back(std::move(*outcome));
+        }
     }
-    if (settings.Update && existing && count == 0) return tally;
-    if (WriteBytesFile(path, mbox)) {
-        tally.Written = count;
-    } else {
-        CountFailure(tally, path, count);
+    bool ok = true;
+    if (!(settings.Update && existing && count == 0)) {
+        ok = WriteBytesFile(path, mbox);
+        if (ok) {
+            tally.Written = count;
+        } else {
+            CountFailure(tally, path, count);
+        }
+    }
+    for (MessageOutcome& outcome : outcomes) {
+        report.Tell(outcome, ok || outcome.What == MessageOutcome::Status::Unchanged);
     }
     return tally;
 }
@@ -366,27 +572,85 @@ std::vector<std::size_t> AllRows(std::size_t count) {
     return rows;
 }
 
-// One folder file into one directory (or one mbox file there named after mboxName),
-// salvaging when its index gives nothing or cannot reach the whole file.
+// Where one folder's messages go, in the run's format: for .eml files and a Maildir the
+// folder's directory, for mbox a file in it named after the folder, for Thunderbird the
+// folder's own mbox file.
+std::string FolderTarget(const std::string& place, const std::string& name,
+                         const ExportSettings& settings) {
+    if (settings.Format == ExportFormat::Mbox) {
+        return WithTrailingDelimiter(place) + name + ".mbox";
+    }
+    return place;
+}
+
+// Makes what the format needs at a folder's place before its messages are written: its
+// directory (with cur/, new/ and tmp/ for a Maildir), or for Thunderbird the directory
+// holding its mbox file.
+void PrepareFolderPlace(const std::string& place, const ExportSettings& settings) {
+    if (settings.Format == ExportFormat::Thunderbird) {
+        const std::string parent = DirectoryPart(place);
+        if (!parent.empty()) std::filesystem::create_directories(parent);
+        return;
+    }
+    std::filesystem::create_directories(place);
+    if (settings.Format == ExportFormat::Maildir && !MakeMaildir(place)) {
+        throw std::filesystem::filesystem_error("cannot make a Maildir", place,
+                                                std::make_error_code(std::errc::io_error));
+    }
+}
+
+// The messages at rows of one list into one folder place.
+ExportTally WriteFolderMessages(ReaderState& reader, const std::string& file, bool salvaged,
+                                const MessageList& messages, const std::string& place,
+                                const std::string& name, const ExportSettings& settings) {
+    PrepareFolderPlace(place, settings);
+    const std::vector<std::size_t> rows = AllRows(messages.size());
+    const std::string target = FolderTarget(place, name, settings);
+    const bool mailbox =
+        settings.Format == ExportFormat::Mbox || settings.Format == ExportFormat::Thunderbird;
+    ExportTally written =
+        mailbox ? ExportMboxFile(reader, file, salvaged, messages, rows, target, settings)
+                : ExtractMessages(reader, file, salvaged, messages, rows, place, {}, settings);
+    if (written.WriteFailures > 0) {
+        written.Failures.push_back(target + ": " + std::to_string(written.WriteFailures) +
+                                   (written.WriteFailures == 1 ? " message" : " messages") +
+                                   " could not be written, the first as " +
+                                   written.FirstFailedPath);
+    }
+    return written;
+}
+
+// Where a folder of a run goes: its place (see FolderTarget), the name its mbox file takes,
+// and its place in the store's tree for the outcomes. Deleted is the place of its sibling
+// "NAME (deleted)".
+struct FolderPlace {
+    std::string Place;
+    std::string Name;
+    std::string TreePath;
+    std::string DeletedPlace;
+    std::string DeletedName;
+};
+
+// One folder file into its place, salvaging when its index gives nothing or cannot reach
+// the whole file; with IncludeDeleted its deleted messages go to the sibling place.
 ExportTally ExportFolderFile(ReaderState& reader, const std::string& file,
-                             const std::string& directory, const ExportSettings& settings,
-                             const std::string& mboxName) {
+                             const FolderPlace& folder, const ExportSettings& settings) {
     ExportTally tally;
     const auto failed = [&](const std::string& path, const std::string& reason) {
         tally.ReadFailures = 1;
         tally.Failures.push_back(path + ": " + reason);
     };
+    std::string writing = folder.Place;
     try {
-        RefuseInputAsOutput(file, directory);
+        RefuseInputAsOutput(file, folder.Place);
         MessageList messages;
         ReadDbxIndex(reader, file, nullptr, &messages);
         std::vector<ReadWarning> indexWarnings = std::move(reader.Warnings);
         bool recovered = false;
         // A folder past 2 GiB is salvaged whole: its index reaches only the first part.
-        const bool pastReach =
-            std::any_of(indexWarnings.begin(), indexWarnings.end(), [](const ReadWarning& w) {
-                return w.What == ReadWarning::Kind::PastIndexReach;
-            });
+        const bool pastReach = std::any_of(
+            indexWarnings.begin(), indexWarnings.end(),
+            [](const ReadWarning& w) { return w.What == ReadWarning::Kind::PastIndexReach; });
         if (messages.empty() || pastReach) {
             messages.clear();
             ScanObserver silent;
@@ -405,30 +669,34 @@ ExportTally ExportFolderFile(ReaderState& reader, const std::string& file,
             if (recovered) warning.SalvageHelps = false;
             tally.Warnings.push_back({file, std::move(warning)});
         }
-        std::filesystem::create_directories(directory);
-        const std::vector<std::size_t> rows = AllRows(messages.size());
-        const std::string target =
-            settings.Mbox ? WithTrailingDelimiter(directory) + mboxName + ".mbox" : directory;
-        ExportTally written =
-            settings.Mbox
-                ? ExportMboxFile(reader, file, recovered, messages, rows, target, settings)
-                : ExtractMessages(reader, file, recovered, messages, rows, directory, {}, settings);
-        if (written.WriteFailures > 0) {
-            written.Failures.push_back(target + ": " + std::to_string(written.WriteFailures) +
-                                       (written.WriteFailures == 1 ? " message" : " messages") +
-                                       " could not be written, the first as " +
-                                       written.FirstFailedPath);
-        }
-        tally.Add(written);
+        ExportSettings folderSettings = settings;
+        folderSettings.Folder = folder.TreePath;
+        tally.Add(WriteFolderMessages(reader, file, recovered, messages, folder.Place, folder.Name,
+                                      folderSettings));
         if (recovered) tally.Recovered = tally.Written;
         tally.Files = 1;
+        // A salvaged folder's scan has already given every message the file holds.
+        if (settings.IncludeDeleted && !recovered) {
+            MessageList deleted;
+            ScanObserver silent;
+            FindDeletedMessages(reader, file, deleted, silent);
+            CollectWarnings(tally, file, reader);
+            if (!deleted.empty()) {
+                writing = folder.DeletedPlace;
+                RefuseInputAsOutput(file, folder.DeletedPlace);
+                folderSettings.Folder = folder.TreePath + " (deleted)";
+                folderSettings.ReadingDeleted = true;
+                tally.Add(WriteFolderMessages(reader, file, true, deleted, folder.DeletedPlace,
+                                              folder.DeletedName, folderSettings));
+            }
+        }
     } catch (const RefusedOutput& error) {
         tally.ReadFailures = 1;
         tally.Failures.emplace_back(error.what());
     } catch (const platform::PlatformError&) {
         failed(file, UnreadableReason(file));
     } catch (const std::filesystem::filesystem_error& error) {
-        failed(directory, error.code().message());
+        failed(writing, error.code().message());
     }
     return tally;
 }
@@ -446,7 +714,30 @@ std::string UnusedName(const std::string& name, std::set<std::string>& taken) {
     return candidate;
 }
 
+// A Thunderbird folder without messages of its own still needs its mbox file to be shown.
+bool EnsureEmptyMailbox(const std::string& path) {
+    std::error_code error;
+    if (std::filesystem::exists(path, error)) return true;
+    return WriteBytesFile(path, "");
+}
+
 }  // namespace
+
+std::string_view OutcomeStatusName(MessageOutcome::Status status) {
+    switch (status) {
+        case MessageOutcome::Status::Written:
+            return "written";
+        case MessageOutcome::Status::Unchanged:
+            return "unchanged";
+        case MessageOutcome::Status::Recovered:
+            return "recovered";
+        case MessageOutcome::Status::Deleted:
+            return "deleted";
+        case MessageOutcome::Status::Failed:
+            return "failed";
+    }
+    return "failed";
+}
 
 ExportTally ExportStore(ReaderState& reader, const std::string& catalogue,
                         const std::string& directory, const ExportSettings& settings) {
@@ -456,35 +747,56 @@ ExportTally ExportStore(ReaderState& reader, const std::string& catalogue,
     const FolderTree tree = BuildFolderTree(folders);
     ExportTally tally;
     CollectWarnings(tally, catalogue, reader);
-    // Each node's directory, and the names its children have taken; parents come before
-    // their children in the tree's node order.
-    std::vector<std::string> paths(tree.Nodes.size());
+    const bool thunderbird = settings.Format == ExportFormat::Thunderbird;
+    // Each node's place and tree path, and the names its children have taken; parents come
+    // before their children in the tree's node order.
+    std::vector<std::string> places(tree.Nodes.size());
+    std::vector<std::string> treePaths(tree.Nodes.size());
     std::vector<std::set<std::string>> childNames(tree.Nodes.size());
     std::set<std::string> topNames;
     struct FolderJob {
-        std::string File, Directory, Name;
+        std::string File;
+        FolderPlace Folder;
     };
     std::vector<FolderJob> jobs;
     for (std::size_t i = 0; i < tree.Nodes.size(); ++i) {
         const FolderTreeNode& node = tree.Nodes[i];
         const bool top = node.Parent == i;
-        const std::string name = UnusedName(SafeDirectoryName(node.Folder->FolderName),
-                                            top ? topNames : childNames[node.Parent]);
-        paths[i] = WithTrailingDelimiter(top ? directory : paths[node.Parent]) + name;
+        std::set<std::string>& siblings = top ? topNames : childNames[node.Parent];
+        const std::string name = UnusedName(SafeDirectoryName(node.Folder->FolderName), siblings);
+        // Thunderbird keeps a folder's subfolders in "NAME.sbd" beside its mbox file.
+        const std::string container =
+            top ? directory : places[node.Parent] + (thunderbird ? ".sbd" : "");
+        places[i] = WithTrailingDelimiter(container) + name;
+        // A Maildir's own cur/, new/ and tmp/ are never a subfolder's name.
+        if (settings.Format == ExportFormat::Maildir) childNames[i] = {"cur", "new", "tmp"};
+        treePaths[i] =
+            top ? node.Folder->FolderName : treePaths[node.Parent] + "/" + node.Folder->FolderName;
         ++tally.Folders;
-        // Every folder gets its directory, even one without a file or whose file is gone,
-        // so the tree on disk is the tree the window shows.
+        // Every folder gets its place, even one without a file or whose file is gone, so
+        // the tree on disk is the tree the window shows.
         std::error_code error;
-        std::filesystem::create_directories(paths[i], error);
+        std::filesystem::create_directories(thunderbird ? container : places[i], error);
+        if (!error && thunderbird && !EnsureEmptyMailbox(places[i])) {
+            error = std::make_error_code(std::errc::io_error);
+        }
+        if (!error && settings.Format == ExportFormat::Maildir && !MakeMaildir(places[i])) {
+            error = std::make_error_code(std::errc::io_error);
+        }
         if (node.Folder->FileName.empty()) {
             // Its subfolders will fail too and be counted; this one holds no message.
             if (error) {
                 ++tally.ReadFailures;
-                tally.Failures.push_back(paths[i] + ": " + error.message());
+                tally.Failures.push_back(places[i] + ": " + error.message());
             }
             continue;
         }
-        jobs.push_back({DirectoryPart(catalogue) + node.Folder->FileName, paths[i], name});
+        FolderPlace folder{places[i], name, treePaths[i], {}, {}};
+        if (settings.IncludeDeleted) {
+            folder.DeletedName = UnusedName(name + " (deleted)", siblings);
+            folder.DeletedPlace = WithTrailingDelimiter(container) + folder.DeletedName;
+        }
+        jobs.push_back({DirectoryPart(catalogue) + node.Folder->FileName, std::move(folder)});
     }
 
     // One folder after another, each written by the folder's own writers: writing two
@@ -493,7 +805,7 @@ ExportTally ExportStore(ReaderState& reader, const std::string& catalogue,
     // A reader of their own, so that the catalogue's state stays as the caller read it.
     ReaderState folderReader;
     for (const FolderJob& job : jobs) {
-        tally.Add(ExportFolderFile(folderReader, job.File, job.Directory, settings, job.Name));
+        tally.Add(ExportFolderFile(folderReader, job.File, job.Folder, settings));
     }
     return tally;
 }
@@ -508,7 +820,17 @@ std::string StoreExportSummary(const ExportTally& tally) {
 ExportTally ExportBatchRow(ReaderState& reader, const std::string& source,
                            const std::string& saveTo, const ExportSettings& settings) {
     if (!IsCatalogueFile(source)) {
-        return ExportFolderFile(reader, source, saveTo, settings, "messages");
+        // A lone folder file: its messages go into saveTo itself (for Thunderbird, into an
+        // mbox file there named after the file), its deleted ones beside it.
+        FolderPlace folder{saveTo, "messages", {}, saveTo + " (deleted)", "messages"};
+        if (settings.Format == ExportFormat::Thunderbird) {
+            const std::string stem = std::filesystem::path(source).stem().string();
+            folder.Name = SafeDirectoryName(stem);
+            folder.Place = WithTrailingDelimiter(saveTo) + folder.Name;
+            folder.DeletedName = folder.Name + " (deleted)";
+            folder.DeletedPlace = WithTrailingDelimiter(saveTo) + folder.DeletedName;
+        }
+        return ExportFolderFile(reader, source, folder, settings);
     }
     ExportTally tally;
     try {

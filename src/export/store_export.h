@@ -1,11 +1,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "export/export_format.h"
 #include "platform/platform_error.h"
 #include "store/uoexpress.h"
 
@@ -53,14 +56,50 @@ struct ExportTally {
     void Add(const ExportTally& other);
 };
 
+// One message a run considered and what became of it: a line of the manifest.
+struct MessageOutcome {
+    enum class Status { Written, Unchanged, Recovered, Deleted, Failed };
+    std::string Source;   // the mail file it was read from
+    std::string Folder;   // its folder's place in the store's tree, "/"-joined; empty for a file
+    std::size_t Row = 0;  // its row in the list the run wrote, from 0
+    std::int64_t DataOffset = 0;
+    std::int32_t MsgSize = 0;
+    FileTime Received;
+    std::int32_t Value01 = 0;
+    std::optional<std::string> MessageId;  // the Message-ID header's value
+    Status What = Status::Written;
+    std::string Reason;           // why it failed
+    bool HeadersEncoded = false;  // its 8-bit header fields were re-encoded
+    std::string Output;           // the file written, or the mbox holding it
+    std::size_t Position = 0;     // its place in that mbox from 1; 0 for a file of its own
+    std::string Sha256;           // of the text as read from the mail file (hex)
+    std::string OutputSha256;     // of the bytes written for it (hex)
+};
+
+// "written", "unchanged", "recovered", "deleted", "failed".
+std::string_view OutcomeStatusName(MessageOutcome::Status status);
+
 struct ExportSettings {
     // Leave alone what an earlier run wrote: a message whose bytes some .eml file of the
     // directory already holds is not written again, and a new message whose name is taken
     // gets a free one instead of replacing that file. An mbox file already holding exactly
     // the bytes is not rewritten.
     bool Update = false;
-    // One mbox file instead of numbered .eml files.
-    bool Mbox = false;
+    // How the messages are laid out; ExtractMessages writes files of their own (Eml, Maildir),
+    // ExportMboxFile one mailbox (Mbox, Thunderbird).
+    ExportFormat Format = ExportFormat::Eml;
+    // Each folder's deleted messages, those its file still holds outside its index, are
+    // written too, into a sibling folder "NAME (deleted)".
+    bool IncludeDeleted = false;
+    // Rewrites a message's header fields before it is written (the 8-bit ones re-encoded);
+    // nothing when it changes none.
+    std::function<std::optional<std::string>(std::string_view text)> EncodeHeaders = {};
+    // Told of each message considered, in the order handled, once its fate is known.
+    std::function<void(const MessageOutcome&)> Outcomes = {};
+    // What the outcomes say of where the messages come from: the folder's place in the tree,
+    // and whether they are deleted ones. Set by the store export for each folder.
+    std::string Folder;
+    bool ReadingDeleted = false;
     // Threads writing the files of a run; 0 for as many as
     // the machine has cores, up to 4.
     std::size_t Writers = 0;
@@ -100,7 +139,8 @@ ExportTally ExtractMessages(ReaderState& reader, const std::string& mailFile, bo
                             const std::string& directory, ExportObserver* observer = nullptr,
                             const ExportSettings& settings = {});
 
-// The same messages, in the same order, as one mbox file at path, written whole to a
+// The same messages, in the same order, as one mbox file at path (in the Thunderbird format's
+// variant when settings say so), written whole to a
 // temporary file beside it first so a failed run never leaves half a mailbox in its place.
 // With Update, the messages the mbox already holds stay as they are and only the others
 // are appended; nothing new leaves the file untouched. Throws RefusedOutput when path is

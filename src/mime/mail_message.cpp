@@ -5,38 +5,13 @@
 #include <mutex>
 #include <utility>
 
+#include "mime/gmime_setup.h"
 #include "mime/html_text.h"
 #include "platform/platform_error.h"
 
 namespace dorvane::mime {
 
 namespace {
-
-// GMime keeps global tables set up once per process.
-void InitializeGMime() {
-    static std::once_flag once;
-    std::call_once(once, [] { g_mime_init(); });
-}
-
-// Holds one reference to a GObject and gives it up when it goes.
-template <typename Object>
-class Ref {
-  public:
-    Ref() = default;
-    explicit Ref(Object* object) : object_(object) {}
-    ~Ref() {
-        if (object_ != nullptr) g_object_unref(object_);
-    }
-    Ref(Ref&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
-    Ref& operator=(Ref&& other) noexcept {
-        std::swap(object_, other.object_);
-        return *this;
-    }
-    Object* get() const { return object_; }
-
-  private:
-    Object* object_ = nullptr;
-};
 
 // Line breaks as LF, for a reader on any terminal or text widget.
 std::string WithLf(std::string text) {

@@ -42,12 +42,12 @@ check "exported file keeps the received time" \
 # Whole store, then again with --update: nothing written, nothing touched.
 "$cli" export-store "$store/folders.dbx" "$tmp/store" --update > "$tmp/first.txt"
 check "export-store finishes with warnings (the damaged folder)" test $? -eq 3
-check "export-store summary" grep -qxE '12 folders, [0-9]+ messages written, 11 messages recovered, 0 unchanged, 0 failures\.' "$tmp/first.txt"
+check "export-store summary" grep -qxE '13 folders, [0-9]+ messages written, 11 messages recovered, 0 unchanged, 0 failures\.' "$tmp/first.txt"
 check "nested folder directory" test -d "$tmp/store/Outlook Express/Projects/Old Invoices/2004"
 before=$(snapshot "$tmp/store")
 sleep 1
 "$cli" export-store "$store/folders.dbx" "$tmp/store" --update > "$tmp/second.txt"
-check "second run writes nothing" grep -qE '^12 folders, 0 messages written, 0 messages recovered, [1-9][0-9]* unchanged, 0 failures\.$' "$tmp/second.txt"
+check "second run writes nothing" grep -qE '^13 folders, 0 messages written, 0 messages recovered, [1-9][0-9]* unchanged, 0 failures\.$' "$tmp/second.txt"
 check "second run leaves the files alone" test "$before" = "$(snapshot "$tmp/store")"
 
 "$cli" export-store "$store/Inbox.dbx" "$tmp/not" > /dev/null 2> "$tmp/not.err"; status=$?
@@ -56,7 +56,7 @@ check "and says why" grep -q "^Not a folder catalogue (folders.dbx): " "$tmp/not
 
 "$cli" export-store "$store/folders.dbx" "$tmp/mboxes" --mbox > /dev/null
 check "export-store --mbox writes one mbox per folder" \
-    test "$(find "$tmp/mboxes" -name '*.mbox' | wc -l)" -eq 10
+    test "$(find "$tmp/mboxes" -name '*.mbox' | wc -l)" -eq 11
 
 "$cli" batch "$store/Inbox.dbx" "$tmp/batch" --update > /dev/null
 before=$(snapshot "$tmp/batch")

@@ -19,6 +19,13 @@
 namespace dorvane {
 namespace {
 
+ExportSettings Settings(bool update, ExportFormat format) {
+    ExportSettings settings;
+    settings.Update = update;
+    settings.Format = format;
+    return settings;
+}
+
 namespace fs = std::filesystem;
 
 std::string ReadFile(const fs::path& path) {
@@ -197,7 +204,7 @@ TEST_F(StoreExportTest, TheFolderTreeBecomesADirectoryTree) {
 
 TEST_F(StoreExportTest, MboxPerFolderReadsBackAsTheEmlFiles) {
     const fs::path out = dir_.Path() / "mbox";
-    ExportStore(reader_, catalogue_, out.string(), {false, true});
+    ExportStore(reader_, catalogue_, out.string(), Settings(false, ExportFormat::Mbox));
     const std::string mbox = ReadFile(out / "Outlook Express" / "Inbox" / "Inbox.mbox");
     EXPECT_EQ(mbox.rfind("From s0@example.org Thu Jan  1 00:00:00 2004\nFrom: Sender", 0), 0u);
     EXPECT_NE(mbox.find("\n>From here on, body 0.\n\nFrom s1@"), std::string::npos);
@@ -207,7 +214,7 @@ TEST_F(StoreExportTest, MboxPerFolderReadsBackAsTheEmlFiles) {
 TEST_F(StoreExportTest, AnUpdateRunWritesNothingNewAndLeavesFilesAlone) {
     for (const bool mbox : {false, true}) {
         const fs::path out = dir_.Path() / (mbox ? "m" : "e");
-        const ExportSettings update{true, mbox};
+        const ExportSettings update = Settings(true, mbox ? ExportFormat::Mbox : ExportFormat::Eml);
         const ExportTally first = ExportStore(reader_, catalogue_, out.string(), update);
         EXPECT_EQ(first.Written, 8u);
         const auto before = Snapshot(out);
@@ -228,7 +235,7 @@ TEST(UpdateRun, ANewMessageInTheMiddleIsAddedWithoutReplacingAnyFile) {
         MessageList messages;
         ReadDbxIndex(reader, file, nullptr, &messages);
         return ExtractMessages(reader, file, false, messages, Rows(messages.size()), out.string(),
-                               {}, {true, false});
+                               {}, Settings(true, ExportFormat::Eml));
     };
     // Sender 1 and 9 share a name; only the bytes tell them apart.
     fixture::MessageSpec twin = Mail(9, 0);
@@ -253,7 +260,8 @@ TEST(MboxUpdate, KeepsWhatTheMailboxHoldsAndAppendsOnlyWhatItLacks) {
     MessageList messages;
     ReadDbxIndex(reader, file, nullptr, &messages);
     const auto run = [&](std::vector<std::size_t> rows) {
-        return ExportMboxFile(reader, file, false, messages, rows, mbox, {true, true});
+        return ExportMboxFile(reader, file, false, messages, rows, mbox,
+                              Settings(true, ExportFormat::Mbox));
     };
     const auto bodies = [&] {
         std::vector<std::string> found;

@@ -1,0 +1,61 @@
+#include "cli/export_options.h"
+
+#ifndef _WIN32
+#include "mime/header_encoding.h"
+#endif
+
+namespace dorvane::cli {
+
+void AddExportRunOptions(CLI::App* command, ExportRunOptions& options, unsigned parts) {
+    if ((parts & kFormatOption) != 0) {
+        CLI::Option* format =
+            command
+                ->add_option("--format", options.Format,
+                             "eml (numbered .eml files), mbox (one mbox per folder), thunderbird "
+                             "(Thunderbird's Local Folders) or maildir")
+                ->check(CLI::IsMember({"eml", "mbox", "thunderbird", "maildir"}));
+        command->add_flag("--mbox", options.Mbox, "the same as --format mbox")->excludes(format);
+    }
+#ifndef _WIN32
+    CLI::Option* raw = command->add_flag(
+        "--raw-headers", options.RawHeaders,
+        "keep 8-bit header bytes as they are (thunderbird and maildir re-encode them)");
+    command
+        ->add_flag("--encode-headers", options.EncodeHeaders,
+                   "re-encode 8-bit header fields as RFC 2047 words in UTF-8 (eml and mbox "
+                   "keep the bytes as stored)")
+        ->excludes(raw);
+#endif
+    if ((parts & kDeletedOption) != 0) {
+        command->add_flag("--include-deleted", options.IncludeDeleted,
+                          "write each folder's deleted messages into a sibling folder "
+                          "\"NAME (deleted)\"");
+    }
+    command->add_option("--manifest", options.Manifest,
+                        "write a manifest (JSON Lines, one line per message) to FILE");
+    AddCharsetOption(command, options.Charset);
+}
+
+ExportRun::ExportRun(const ExportRunOptions& options, const std::vector<std::string>& inputs) {
+    settings_.Format = options.Mbox ? ExportFormat::Mbox
+                                    : ParseExportFormat(options.Format).value_or(ExportFormat::Eml);
+    settings_.IncludeDeleted = options.IncludeDeleted;
+    charset_ = options.Charset.Chosen();
+#ifndef _WIN32
+    const mime::HeaderChoice choice = options.RawHeaders      ? mime::HeaderChoice::Raw
+                                      : options.EncodeHeaders ? mime::HeaderChoice::Encode
+                                                              : mime::HeaderChoice::FormatDefault;
+    mime::ApplyHeaderChoice(settings_, choice, charset_->Name());
+#endif
+    if (!options.Manifest.empty()) {
+        for (const std::string& input : inputs) RefuseInputAsOutput(input, options.Manifest);
+        manifest_ = std::make_unique<ManifestWriter>(options.Manifest, *charset_);
+        manifest_->Watch(settings_);
+    }
+}
+
+void ExportRun::Finish() {
+    if (manifest_) manifest_->Finish();
+}
+
+}  // namespace dorvane::cli

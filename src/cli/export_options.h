@@ -1,0 +1,50 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "cli/charset_option.h"
+#include "export/store_export.h"
+#include "manifest/manifest.h"
+
+namespace dorvane::cli {
+
+// The options that the commands writing messages out share: the format, the header
+// fields, deleted messages and the manifest.
+struct ExportRunOptions {
+    std::string Format = "eml";
+    bool Mbox = false;  // the older spelling of --format mbox
+    bool RawHeaders = false;
+    bool EncodeHeaders = false;
+    bool IncludeDeleted = false;
+    std::string Manifest;
+    CharsetOption Charset;
+};
+
+// What the command's options give; with them.
+enum ExportRunParts : unsigned {
+    kFormatOption = 1,
+    kDeletedOption = 2,
+};
+
+void AddExportRunOptions(CLI::App* command, ExportRunOptions& options, unsigned parts);
+
+// A run's settings from the options, and its manifest when one is asked for.
+class ExportRun {
+  public:
+    // inputs are refused as the manifest's path. Throws a usage error for a bad format.
+    ExportRun(const ExportRunOptions& options, const std::vector<std::string>& inputs);
+
+    ExportSettings& Settings() { return settings_; }
+    // Puts the manifest in place, when there is one.
+    void Finish();
+
+  private:
+    ExportSettings settings_;
+    std::unique_ptr<platform::Charset> charset_;
+    std::unique_ptr<ManifestWriter> manifest_;
+};
+
+}  // namespace dorvane::cli
