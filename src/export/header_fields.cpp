@@ -12,18 +12,6 @@ bool IsBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
-// The next line of text from at, without its break (CR LF, CR or LF); at moves past it.
-std::string_view NextLine(std::string_view text, std::size_t& at) {
-    const std::size_t start = at;
-    const std::size_t end = std::min(text.find_first_of("\r\n", start), text.size());
-    at = end;
-    if (at < text.size()) {
-        ++at;
-        if (text[end] == '\r' && at < text.size() && text[at] == '\n') ++at;
-    }
-    return text.substr(start, end - start);
-}
-
 bool IsFieldNamed(std::string_view line, std::string_view name) {
     if (line.size() <= name.size() || line[name.size()] != ':') return false;
     for (std::size_t i = 0; i < name.size(); ++i) {
@@ -43,6 +31,19 @@ std::string Trimmed(std::string text) {
 }
 
 }  // namespace
+
+std::string_view NextLine(std::string_view text, std::size_t& at) {
+    const std::size_t start = at;
+    // A plain loop: find_first_of("\r\n") calls memchr once for every byte it passes.
+    std::size_t end = start;
+    while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
+    at = end;
+    if (at < text.size()) {
+        ++at;
+        if (text[end] == '\r' && at < text.size() && text[at] == '\n') ++at;
+    }
+    return text.substr(start, end - start);
+}
 
 std::optional<std::string> HeaderValue(std::string_view text, std::string_view name) {
     std::size_t at = 0;

@@ -9,6 +9,9 @@
 
 namespace dorvane {
 
+// The next line of text from at, without its break (CR LF, CR or LF); at moves past it.
+std::string_view NextLine(std::string_view text, std::size_t& at);
+
 // The value of the first header field called name (any case) in a message's text, its
 // continuation lines joined and the blanks around it trimmed; nothing when the header part
 // has no such field. Line breaks may be CR LF, CR or LF.

@@ -10,18 +10,6 @@ namespace dorvane {
 
 namespace {
 
-// The next line of text from at, without its break (CR LF, CR or LF); at moves past it.
-std::string_view NextLine(std::string_view text, std::size_t& at) {
-    const std::size_t start = at;
-    const std::size_t end = std::min(text.find_first_of("\r\n", start), text.size());
-    at = end;
-    if (at < text.size()) {
-        ++at;
-        if (text[end] == '\r' && at < text.size() && text[at] == '\n') ++at;
-    }
-    return text.substr(start, end - start);
-}
-
 bool IsBlank(char c) {
     return c == ' ' || c == '\t';
 }

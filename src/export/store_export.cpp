@@ -377,7 +377,10 @@ ExportTally ExtractMessages(ReaderState& reader, const std::string& mailFile, bo
         if (report.Wanted()) {
             outcome = report.Start(row, message, text);
             outcome->HeadersEncoded = encoded;
-            outcome->OutputSha256 = maildir ? hash : platform::Sha256Hex(file.Bytes);
+            // A message stored with CR LF throughout is written as it is: one hash serves.
+            outcome->OutputSha256 = maildir              ? hash
+                                    : file.Bytes == text ? outcome->Sha256
+                                                         : platform::Sha256Hex(file.Bytes);
         }
         const auto held = maildir ? maildirHeld.find(hash.substr(0, 16)) : maildirHeld.end();
         const std::string* claimed = writers || held != maildirHeld.end() || !existing
