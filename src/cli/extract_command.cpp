@@ -9,6 +9,7 @@
 #ifndef _WIN32
 #include "cli/attachments_beside.h"
 #endif
+#include "cli/charset_option.h"
 #include "cli/commands.h"
 #include "cli/diagnostics.h"
 #include "export/store_export.h"
@@ -29,6 +30,7 @@ struct ExtractOptions {
     bool Mbox = false;
     bool Update = false;
     bool Attachments = false;
+    CharsetOption Charset;
     std::vector<std::size_t> Rows;
 };
 
@@ -64,7 +66,7 @@ void RunExtract(const ExtractOptions& options) {
     settings.Update = options.Update;
     settings.Mbox = options.Mbox;
 #ifndef _WIN32
-    if (options.Attachments) WriteAttachmentsBeside(settings);
+    if (options.Attachments) WriteAttachmentsBeside(settings, options.Charset.Chosen()->Name());
 #endif
     ExportTally tally;
     if (options.Mbox) {
@@ -111,6 +113,8 @@ void AddExtractCommand(CLI::App& app) {
                    "beside each .eml, a directory named like it holding its attachments")
         ->excludes("--mbox");
 #endif
+    // The messages are written as stored; the set reads the attachments' unlabelled names.
+    AddCharsetOption(extract, options->Charset);
     extract->add_option("--rows", options->Rows, "zero-based rows to write, e.g. 2,5,9")
         ->delimiter(',')
         ->check(CLI::Validator(
