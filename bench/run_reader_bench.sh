@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The window's reader opening a 10 MB message with four base64 attachments (the message of
 # bench/run_show_bench.sh), offscreen and warm: Read Message until the reader is laid out
-# and painted. Target: under 150 ms.
+# and painted. Target: under 150 ms. Then Show Source of that message, once (no target: the
+# user asks for it).
 # Usage: bench/run_reader_bench.sh [BUILD_DIR]   (default build/default)
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -1,6 +1,7 @@
 // The real main window, offscreen, opening the first message of a folder file in the
 // reader: Read Message until the reader has been laid out and painted, warm, seven times
-// (bench/run_reader_bench.sh). Prints the best and the median.
+// (bench/run_reader_bench.sh). Prints the best and the median, then the time Show Source
+// takes over the same message once.
 // Usage: dorvane-reader-bench FOLDER.dbx WORK_DIRECTORY
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QListWidget>
+#include <QPushButton>
 
 #include "bench_interaction.h"
 #include "ui/dialogs/reader_window.h"
@@ -65,5 +67,13 @@ int main(int argc, char** argv) {
                 FormReader()->AttachmentList->count());
     std::printf("Read Message: best %lld ms, median %lld ms (target: under 150 ms)\n",
                 times.front(), times[times.size() / 2]);
+    const auto start = std::chrono::steady_clock::now();
+    FormReader()->SourceButton->click();
+    QCoreApplication::processEvents();
+    FormReader()->repaint();
+    const auto end = std::chrono::steady_clock::now();
+    std::printf("Show Source: %lld ms\n",
+                static_cast<long long>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(end - start).count()));
     return 0;
 }
