@@ -33,8 +33,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fixture::MessageSpec Spec(const std::string& from, const std::string& subject,
-                          const std::string& text) {
+fixture::MessageSpec Stored(const std::string& from, const std::string& subject,
+                            const std::string& text) {
     fixture::MessageSpec m;
     m.From = from;
     m.To = "Reader <reader@example.org>";
@@ -88,11 +88,11 @@ struct Session : dorvane::ui::test::WindowSession {
 
     Session() {
         MailFile = Store.OtherPath("Mail.dbx");
-        fixture::BuildMessageFile({Spec(kCyrillicFrom, kCyrillicSubject,
-                                        "From: " + kCyrillicFrom + "\r\nSubject: " +
-                                            kCyrillicSubject + "\r\n\r\n\xC4\xE0\r\n"),
-                                   Spec("Ann <ann@example.org>", "Two files", kAttachments),
-                                   Spec("Shop <shop@example.com>", "Offer", HtmlMessage())})
+        fixture::BuildMessageFile({Stored(kCyrillicFrom, kCyrillicSubject,
+                                          "From: " + kCyrillicFrom + "\r\nSubject: " +
+                                              kCyrillicSubject + "\r\n\r\n\xC4\xE0\r\n"),
+                                   Stored("Ann <ann@example.org>", "Two files", kAttachments),
+                                   Stored("Shop <shop@example.com>", "Offer", HtmlMessage())})
             .Save(MailFile);
         Interaction.NextMailFiles.push_back(QString::fromStdString(MailFile));
         Window->OpenMailFile();
