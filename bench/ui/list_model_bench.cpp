@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 
+#include "platform/text_charset.h"
 #include "synthetic_folder.h"
 #include "ui/main/message_list_model.h"
 
@@ -13,7 +14,8 @@ namespace {
 
 void BM_PresentFolder(benchmark::State& state) {
     const dorvane::MessageList folder = dorvane::bench::SyntheticFolder(100000);
-    dorvane::ui::MessageListModel model(folder, nullptr);
+    const dorvane::platform::Charset charset(dorvane::platform::kDefaultCharset);
+    dorvane::ui::MessageListModel model(folder, charset, nullptr);
     for (auto _ : state) {
         model.SetRowCount(0);
         model.SetRowCount(static_cast<int>(folder.size()));

@@ -9,37 +9,12 @@
 
 #include <QApplication>
 
-#include "ui/dialogs/user_interaction.h"
+#include "bench_interaction.h"
 #include "ui/main/main_window.h"
 
 namespace {
 
-using dorvane::ui::UserInteraction;
-
-// Answers the one file chooser and the one directory chooser of the run; boxes are let by.
-class BenchInteraction final : public UserInteraction {
-  public:
-    BenchInteraction(QString file, QString directory)
-        : file_(std::move(file)), directory_(std::move(directory)) {}
-    void ShowNotice(QWidget*, const QString&) override {}
-    void ShowErrorBox(QWidget*, const QString&, const QString& text) override {
-        std::fprintf(stderr, "error box: %s\n", qPrintable(text));
-    }
-    std::optional<QString> ChooseMailFile(QWidget*) override { return file_; }
-    std::optional<QString> ChooseDirectory(QWidget*, const QString&) override { return directory_; }
-    std::optional<QString> ChooseBatchSourceFile(QWidget*) override { return std::nullopt; }
-    bool OpenWithShell(QWidget*, const QString&) override { return true; }
-    bool ShellRequest(QWidget*, const QString&, const QString&, const QString&,
-                      ShowCommand) override {
-        return true;
-    }
-    QString ProgramDirectory() const override { return directory_; }
-    QString CacheDirectory() const override { return directory_; }
-
-  private:
-    QString file_;
-    QString directory_;
-};
+using dorvane::ui::bench::BenchInteraction;
 
 template <typename Work>
 long long Milliseconds(Work work) {

@@ -8,8 +8,8 @@
 
 namespace dorvane::cli {
 
-void WriteAttachmentsBeside(ExportSettings& settings) {
-    auto charset = std::make_shared<platform::Charset>(platform::kDefaultCharset);
+void WriteAttachmentsBeside(ExportSettings& settings, const std::string& charsetName) {
+    auto charset = std::make_shared<platform::Charset>(charsetName);
     settings.WriteBeside = [charset](const std::string& emlPath, std::string_view text) {
         const mime::MailMessage message(text, *charset);
         if (message.Attachments().empty()) return std::vector<std::string>{};

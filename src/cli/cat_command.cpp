@@ -1,9 +1,11 @@
 #include <cstdint>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <streambuf>
 #include <string>
 
+#include "cli/charset_option.h"
 #include "cli/commands.h"
 #include "cli/diagnostics.h"
 #include "store/uoexpress.h"
@@ -16,6 +18,7 @@ struct CatOptions {
     std::string File;
     std::int64_t Offset = 0;
     bool Recovered = false;
+    CharsetOption Charset;
 };
 
 // Passes bytes on to standard output and counts them, so that a read that gave nothing can
@@ -44,7 +47,11 @@ class CountingOutput final : public std::streambuf {
 
 void RunCat(const CatOptions& options) {
     ReaderState reader;
-    CountingOutput counted(*std::cout.rdbuf());
+    // With a character set the text is decoded whole: a multibyte character must not be
+    // cut where a block of the file ends.
+    const auto charset = options.Charset.Given();
+    std::stringstream decoded;
+    CountingOutput counted(charset ? *decoded.rdbuf() : *std::cout.rdbuf());
     std::ostream out(&counted);
     if (options.Recovered) {
         ReadRecoveredText(reader, options.File, options.Offset, out);
@@ -54,6 +61,7 @@ void RunCat(const CatOptions& options) {
     if (counted.Count() == 0) {
         throw NoMessageAt(options.File, options.Offset);
     }
+    if (charset) std::cout << charset->ToUtf8(std::move(decoded).str());
     if (!out) std::cout.setstate(std::ios::badbit);
     ReportWarnings(options.File, reader.Warnings);
 }
@@ -68,6 +76,7 @@ void AddCatCommand(CLI::App& app) {
         ->required();
     cat->add_flag("--recovered", options->Recovered,
                   "read as a salvaged message: no header check, NUL bytes as blanks");
+    AddCharsetOption(cat, options->Charset);
     cat->callback([options] { RunCat(*options); });
 }
 

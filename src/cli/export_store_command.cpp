@@ -60,7 +60,9 @@ void AddExportStoreCommand(CLI::App& app) {
         settings.StableNames = true;
         settings.RefuseForeignFiles = true;
 #ifndef _WIN32
-        if (options->Attachments) WriteAttachmentsBeside(settings);
+        if (options->Attachments) {
+            WriteAttachmentsBeside(settings, options->Run.Charset.Chosen()->Name());
+        }
 #endif
         const ExportTally tally =
             ExportStore(reader, options->Catalogue, options->Directory, settings);

@@ -65,7 +65,7 @@ void RunExtract(const ExtractOptions& options) {
     settings.Update = options.Update;
     settings.ReadingDeleted = options.Deleted;
 #ifndef _WIN32
-    if (options.Attachments) WriteAttachmentsBeside(settings);
+    if (options.Attachments) WriteAttachmentsBeside(settings, options.Run.Charset.Chosen()->Name());
 #endif
     ExportTally tally;
     if (options.Run.Mbox) {

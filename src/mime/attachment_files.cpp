@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <ostream>
+#include <set>
 
 #include "export/message_export.h"
 
@@ -64,6 +65,20 @@ std::string SafeFileName(std::string_view name, std::size_t index) {
     }
     if (safe.empty()) safe = "attachment " + std::to_string(index + 1);
     return safe;
+}
+
+std::vector<std::string> SafeFileNames(const std::vector<Attachment>& attachments) {
+    std::vector<std::string> names;
+    std::set<std::string> taken;
+    for (std::size_t i = 0; i < attachments.size(); ++i) {
+        const std::string safe = SafeFileName(attachments[i].FileName, i);
+        std::string name = safe;
+        // Each name takes at most one number per attachment before it: bounded.
+        for (int number = 2; taken.contains(name); ++number) name = Numbered(safe, number);
+        taken.insert(name);
+        names.push_back(std::move(name));
+    }
+    return names;
 }
 
 SavedAttachments SaveAttachments(const MailMessage& message, const std::string& directory) {

@@ -14,6 +14,11 @@ namespace dorvane::mime {
 // when nothing of the name is left.
 std::string SafeFileName(std::string_view name, std::size_t index);
 
+// The safe names of attachments in their order, a name that an earlier one already took
+// numbered "NAME (2).EXT" and so on, so that saving them all into one directory never makes
+// one file of two attachments.
+std::vector<std::string> SafeFileNames(const std::vector<Attachment>& attachments);
+
 // What SaveAttachments did: the files written, and for each one it could not write
 // "PATH: reason".
 struct SavedAttachments {

@@ -180,6 +180,7 @@ struct MailMessage::Parsed {
             g_free(mimeType);
         }
         attachment.Size = DecodedSize(part);
+        if (const char* id = g_mime_object_get_content_id(part)) attachment.ContentId = OneLine(id);
         Attachments.push_back(std::move(attachment));
         AttachmentParts.push_back(part);
     }

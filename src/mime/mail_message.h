@@ -15,6 +15,9 @@ struct Attachment {
     std::string FileName;    // decoded to UTF-8 (RFC 2047 and RFC 2231); empty when none is given
     std::string MimeType;    // "image/jpeg", lower case
     std::uint64_t Size = 0;  // bytes once the transfer encoding is undone
+    // The part's Content-ID without its angle brackets, as an HTML body names the part
+    // ("cid:ID") to show it in place; empty when it has none.
+    std::string ContentId;
 };
 
 // The header fields a reader shows, decoded to UTF-8; empty when the message has none.

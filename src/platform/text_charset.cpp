@@ -2,6 +2,14 @@
 
 namespace dorvane::platform {
 
+std::span<const std::string_view> OfferedCharsets() {
+    static constexpr std::string_view kOffered[] = {
+        "windows-1250", "windows-1251", "windows-1252", "windows-1253", "windows-1254",
+        "windows-1255", "windows-1256", "windows-1257", "windows-1258", "windows-874",
+        "shift_jis",    "gbk",          "big5",         "euc-kr"};
+    return kOffered;
+}
+
 bool IsAscii(std::string_view bytes) {
     for (const char c : bytes) {
         if (static_cast<unsigned char>(c) >= 0x80) return false;

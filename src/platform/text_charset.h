@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,10 @@ class Charset {
 // The set a store's texts are read in when the user names none: Western European Windows,
 // the code page of most machines that wrote these stores.
 inline constexpr const char* kDefaultCharset = "windows-1252";
+
+// The sets a user is offered to choose from: the ANSI code pages of Windows, under which
+// the mail client wrote its stores, as both iconv and the Windows code pages name them.
+std::span<const std::string_view> OfferedCharsets();
 
 // True when every byte is 7-bit ASCII.
 bool IsAscii(std::string_view bytes);

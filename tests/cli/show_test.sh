@@ -94,6 +94,16 @@ check "naming the option" grep -q '^--subject: "Привет" has characters tha
 check "an unknown set is a usage error" test $? -eq 2
 check "naming the set" grep -q 'Unknown character set klingon' "$tmp/unknown.err"
 
+# cat: bytes as stored, unless a set is named to read them in.
+"$cli" cat "$store/Inbox.dbx" "$umlauts_at" > "$tmp/cat-bytes.eml"
+check "cat writes the 8-bit bytes as stored" env LC_ALL=C grep -q $'Gr\xfc\xdfe' "$tmp/cat-bytes.eml"
+"$cli" cat "$store/Inbox.dbx" "$umlauts_at" --charset windows-1252 > "$tmp/cat-decoded.eml"
+check "cat --charset writes them as UTF-8" grep -q 'Viele Grüße!' "$tmp/cat-decoded.eml"
+"$cli" cat "$store/Inbox.dbx" "$((umlauts_at + 1))" --charset windows-1252 > /dev/null 2>&1
+check "cat --charset of no message still exits 1" test $? -eq 1
+"$cli" extract "$store/Inbox.dbx" "$tmp/unused" --charset klingon > /dev/null 2>&1
+check "extract takes --charset, an unknown set a usage error" test $? -eq 2
+
 # --attachments: beside each .eml that has attachments, a directory named like it.
 "$cli" extract "$store/Inbox.dbx" "$tmp/eml" --attachments --update > /dev/null
 check "extract --attachments exits 0" test $? -eq 0

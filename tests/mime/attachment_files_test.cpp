@@ -40,6 +40,16 @@ TEST(SafeFileNameTest, LongNamesKeepTheirExtensionAndWholeCharacters) {
     EXPECT_TRUE(safe.ends_with("ü.jpeg")) << safe;
 }
 
+// "a (2).txt" given as a name of its own must not make the second "a.txt" land on it.
+TEST(SafeFileNameTest, NamesWithinOneMessageNeverRepeat) {
+    std::vector<Attachment> attachments(5);
+    const char* names[] = {"a.txt", "a (2).txt", "dir/a.txt", "", ""};
+    for (std::size_t i = 0; i < attachments.size(); ++i) attachments[i].FileName = names[i];
+    EXPECT_EQ(SafeFileNames(attachments),
+              (std::vector<std::string>{"a.txt", "a (2).txt", "a (3).txt", "attachment 4",
+                                        "attachment 5"}));
+}
+
 std::string Contents(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream bytes;

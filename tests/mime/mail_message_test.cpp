@@ -199,6 +199,20 @@ TEST_P(MailMessageTest, DecodesHeadersBodyAndAttachments) {
 INSTANTIATE_TEST_SUITE_P(Messages, MailMessageTest, ::testing::ValuesIn(kMessages),
                          [](const auto& row) { return std::string(row.param.Name); });
 
+// The reader shows an inline picture where the HTML names it: the part keeps its id.
+TEST(MailMessageTest, InlinePartsKeepTheirContentId) {
+    const std::string bytes =
+        "Content-Type: multipart/related; boundary=b\r\n\r\n"
+        "--b\r\nContent-Type: text/html\r\n\r\n<img src=\"cid:logo@x\">\r\n"
+        "--b\r\nContent-Type: image/png\r\nContent-ID: <logo@x>\r\n"
+        "Content-Transfer-Encoding: base64\r\n\r\nUE5H\r\n--b--\r\n";
+    const platform::Charset charset(platform::kDefaultCharset);
+    const MailMessage message(bytes, charset);
+    ASSERT_EQ(message.Attachments().size(), 1u);
+    EXPECT_EQ(message.Attachments()[0].ContentId, "logo@x");
+    EXPECT_EQ(message.AttachmentBytes(0), "PNG");
+}
+
 TEST(HtmlToTextTest, KeepsTextDropsMarkup) {
     const struct {
         std::string Html, Text;

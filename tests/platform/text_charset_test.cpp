@@ -28,6 +28,16 @@ TEST(CharsetTest, DecodesAndEncodesTheOfferedSets) {
     }
 }
 
+// A name the converter does not know would leave a menu item that fails when chosen.
+TEST(CharsetTest, EveryOfferedSetCanBeMadeAndTheDefaultIsOffered) {
+    bool defaultOffered = false;
+    for (const std::string_view name : OfferedCharsets()) {
+        EXPECT_NO_THROW(Charset{std::string(name)}) << name;
+        defaultOffered = defaultOffered || name == kDefaultCharset;
+    }
+    EXPECT_TRUE(defaultOffered);
+}
+
 TEST(CharsetTest, UndefinedBytesShowAsReplacementAndUnencodableTextIsRefused) {
     const Charset western("windows-1252");
 #ifndef _WIN32

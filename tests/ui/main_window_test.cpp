@@ -31,6 +31,7 @@
 #include "ui/dialogs/batch_window.h"
 #include "ui/dialogs/help_about.h"
 #include "ui/dialogs/progress_dialog.h"
+#include "ui/dialogs/reader_window.h"
 #include "ui/main/folder_tree_view.h"
 #include "ui/main/form_scaler.h"
 #include "ui/main/main_window.h"
@@ -131,9 +132,11 @@ class MainWindowTest : public QObject {
                                         "Exit",
                                         "Search",
                                         "View the current mail",
+                                        "Read Message",
                                         "Extract all mail",
                                         "Extract Selected mail",
                                         "Batch Mode",
+                                        "Character Set",
                                         "Dorvane Help",
                                         "Dorvane on the web",
                                         "About Dorvane"};
@@ -367,19 +370,18 @@ class MainWindowTest : public QObject {
         QVERIFY(s.Interaction.Boxes.empty());
         const QString cached = s.Interaction.Cache + "/temp.eml";
         QVERIFY(QFile::exists(cached));
-        // With no program for .eml files, View says so and where the message is.
+        // With no program for .eml files, View reads the message in the window's own reader.
         s.Interaction.ShellWorks = false;
         w.ActionByCaption("Quick/View")->trigger();
         QCOMPARE(s.Interaction.ShellOpens.back(), cached);
-        QCOMPARE(s.Interaction.Boxes.size(), std::size_t{1});
-        QCOMPARE(s.Interaction.Boxes[0].Text,
-                 "No program is set up to open .eml files. The message is saved as " +
-                     QDir::toNativeSeparators(cached) + ".");
+        QVERIFY(s.Interaction.Boxes.empty());
+        QVERIFY(FormReader() != nullptr && FormReader()->isVisible());
+        FormReader()->close();
         // Neither place writable: the error box names the file.
         s.Interaction.Cache = s.Store.Root.filePath("temp.eml/cache");
         s.ClickRow(1);
-        QCOMPARE(s.Interaction.Boxes.size(), std::size_t{2});
-        QCOMPARE(s.Interaction.Boxes[1].Text,
+        QCOMPARE(s.Interaction.Boxes.size(), std::size_t{1});
+        QCOMPARE(s.Interaction.Boxes[0].Text,
                  "Cannot create file " + s.Store.Root.filePath("temp.eml/cache/temp.eml") + ".");
         QVERIFY(s.Idle());
     }

@@ -36,6 +36,9 @@ class ScriptedInteraction : public UserInteraction {
     std::vector<ShownBox> Boxes;
     std::vector<QString> ShellOpens;
     std::vector<ShellCall> ShellRequests;
+    // The answers of the next Yes/No questions (true for Yes), and the questions asked.
+    std::deque<bool> NextAnswers;
+    std::vector<QString> Questions;
     // The answers of the next directory choosers and batch file choosers; a null text
     // stands for Cancel. Titles asked for are recorded.
     std::deque<QString> NextDirectories;
@@ -54,6 +57,16 @@ class ScriptedInteraction : public UserInteraction {
     }
     void ShowErrorBox(QWidget*, const QString& caption, const QString& text) override {
         Record({ShownBox::Error, caption, text});
+    }
+    bool AskYesNo(QWidget*, const QString& question) override {
+        Questions.push_back(question);
+        if (NextAnswers.empty()) {
+            ++UnexpectedChoosers;
+            return false;
+        }
+        const bool answer = NextAnswers.front();
+        NextAnswers.pop_front();
+        return answer;
     }
     std::optional<QString> ChooseMailFile(QWidget*) override {
         if (NextMailFiles.empty()) {

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include <QSettings>
 #include <QtTest>
 
 #include "ui/dialogs/progress_dialog.h"
@@ -117,7 +118,16 @@ std::string ReadFileBytes(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The window remembers the user's choices (the character set); a test run keeps them in a
+// directory of its own, never in the user's settings, and starts with none.
+void KeepSettingsApart() {
+    static QTemporaryDir directory;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, directory.path());
+    QSettings(QStringLiteral("dorvane"), QStringLiteral("dorvane")).clear();
+}
+
 WindowSession::WindowSession(TForm1::StoreLocator locator) {
+    KeepSettingsApart();
     Interaction.Directory = Store.Root.path();
     if (!locator) locator = [dir = Store.StoreDir] { return dir; };
     Window = std::make_unique<TForm1>(Interaction, std::move(locator));

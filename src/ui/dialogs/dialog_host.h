@@ -4,6 +4,7 @@
 #include <string>
 
 #include "listing/message_search.h"
+#include "platform/text_charset.h"
 
 class QString;
 class QWidget;
@@ -26,6 +27,9 @@ class DialogHost {
     // The mail file whose messages the list shows, and how many rows it shows.
     virtual const std::string& ShownMailFile() const = 0;
     virtual int ShownRowCount() const = 0;
+    // The character set the user chose for the mail file's 8-bit texts (Actions ->
+    // Character Set): what the list shows them in, and what typed criteria are encoded in.
+    virtual const platform::Charset& TextCharset() const = 0;
     // Keeps in the list only the messages that match criteria (which hold at least one
     // criterion); a list without messages stays as it is.
     virtual void NarrowList(const SearchCriteria& criteria) = 0;

@@ -1,5 +1,8 @@
 #include "ui/dialogs/search_dialog.h"
 
+#include <optional>
+#include <string>
+
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDateTime>
@@ -30,14 +33,17 @@ QPointer<TFormSearch>& Instance() {
     return instance;
 }
 
-// The typed text as the bytes the mail fields hold, the inverse of how the list shows
-// them, so a criterion compares byte for byte with what the user sees.
-std::string CriterionBytes(const QString& text) {
-#ifdef _WIN32
-    return text.toLocal8Bit().toStdString();
-#else
-    return text.toLatin1().toStdString();
-#endif
+// The typed text as the bytes the mail fields hold, encoded in the character set the list
+// shows them in, so a criterion compares byte for byte with what the user sees. Records
+// in refused a text the set has no code for: nothing stored in that set could match it.
+std::string CriterionBytes(const platform::Charset& charset, const QString& text,
+                           QString& refused) {
+    std::optional<std::string> bytes = charset.FromUtf8(text.toUtf8().toStdString());
+    if (!bytes) {
+        if (refused.isEmpty()) refused = text;
+        return {};
+    }
+    return *bytes;
 }
 
 // The start of the chosen day: the pickers edit a date only, so the bound is always 00:00.
@@ -156,11 +162,12 @@ void TFormSearch::Ontime() {
     timeafter->setEnabled(checkafter->isChecked());
 }
 
-SearchCriteria TFormSearch::Criteria() const {
+SearchCriteria TFormSearch::Criteria(QString& refused) const {
+    const platform::Charset& charset = host_.TextCharset();
     SearchCriteria criteria;
-    criteria.From = CriterionBytes(EditFrom->text());
-    criteria.To = CriterionBytes(Editto->text());
-    criteria.Subject = CriterionBytes(Editsubject->text());
+    criteria.From = CriterionBytes(charset, EditFrom->text(), refused);
+    criteria.To = CriterionBytes(charset, Editto->text(), refused);
+    criteria.Subject = CriterionBytes(charset, Editsubject->text(), refused);
     if (checkbefore->isChecked()) criteria.Before = StartOfDay(timebefore->date());
     if (checkafter->isChecked()) criteria.After = StartOfDay(timeafter->date());
     return criteria;
@@ -170,7 +177,15 @@ void TFormSearch::FlatButton2Click() {
     // While a command holds the main window (a load or an export that lets events run),
     // the list must not change under it.
     if (window_.isNull() || !window_->isEnabled()) return;
-    const SearchCriteria criteria = TrimmedCriteria(Criteria());
+    QString refused;
+    const SearchCriteria criteria = TrimmedCriteria(Criteria(refused));
+    if (!refused.isEmpty()) {
+        host_.Interaction().ShowNotice(
+            this, QStringLiteral("\"%1\" cannot be found: %2 has no code for some of its "
+                                 "characters. Choose the mail's Character Set in the Actions menu.")
+                      .arg(refused, QString::fromStdString(host_.TextCharset().Name())));
+        return;
+    }
     if (!HasAnyCriterion(criteria)) return;
     host_.NarrowList(criteria);
 }

@@ -28,8 +28,10 @@ class TFormSearch : public QWidget {
     // list) and goes with it.
     explicit TFormSearch(DialogHost& host);
 
-    // The criteria as the controls hold them, untrimmed; the bounds only where ticked.
-    SearchCriteria Criteria() const;
+    // The criteria as the controls hold them, untrimmed, the texts encoded in the host's
+    // character set; the bounds only where ticked. A text that set cannot hold is put in
+    // refused (the first one only).
+    SearchCriteria Criteria(QString& refused) const;
 
     TitleStrip* FlatTitlebar1;
     QPushButton* FlatButton1;

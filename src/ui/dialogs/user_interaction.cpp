@@ -57,6 +57,14 @@ void DesktopInteraction::ShowErrorBox(QWidget* owner, const QString& caption, co
     box.exec();
 }
 
+bool DesktopInteraction::AskYesNo(QWidget* owner, const QString& question) {
+    // No is the default, so a hasty Enter keeps what is there.
+    QMessageBox box(QMessageBox::Question, ApplicationCaption(), question,
+                    QMessageBox::Yes | QMessageBox::No, owner);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 std::optional<QString> DesktopInteraction::ChooseMailFile(QWidget* owner) {
     return ChooseExistingFile(owner, MailFileFilter());
 }

@@ -25,6 +25,9 @@ class UserInteraction {
     virtual void ShowNotice(QWidget* owner, const QString& text) = 0;
     // The application's error box: stop icon, OK button.
     virtual void ShowErrorBox(QWidget* owner, const QString& caption, const QString& text) = 0;
+    // A question with Yes and No buttons, captioned with the application's title; true
+    // for Yes.
+    virtual bool AskYesNo(QWidget* owner, const QString& question) = 0;
     // The file-open dialog for mail files; nothing when the user cancels it.
     virtual std::optional<QString> ChooseMailFile(QWidget* owner) = 0;
     // A directory chooser with a title; nothing when the user cancels it.
@@ -51,6 +54,7 @@ class DesktopInteraction : public UserInteraction {
   public:
     void ShowNotice(QWidget* owner, const QString& text) override;
     void ShowErrorBox(QWidget* owner, const QString& caption, const QString& text) override;
+    bool AskYesNo(QWidget* owner, const QString& question) override;
     std::optional<QString> ChooseMailFile(QWidget* owner) override;
     std::optional<QString> ChooseDirectory(QWidget* owner, const QString& title) override;
     std::optional<QString> ChooseBatchSourceFile(QWidget* owner) override;

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyledItemDelegate>
+#include <QTreeWidgetItemIterator>
 
 #include "store/folder_tree.h"
 #include "ui/dialogs/shown_text.h"
@@ -42,15 +43,16 @@ class HoverDelegate : public QStyledItemDelegate {
 
 }  // namespace
 
-QString ListFolderGetText(const Toe5_FolderInfo& node) {
-    return ShownText(node.FolderName);
+QString ListFolderGetText(const Toe5_FolderInfo& node, const platform::Charset& charset) {
+    return MailText(node.FolderName, charset);
 }
 
 int ListFolderGetImageIndex(const Toe5_FolderInfo& node) {
     return FolderImageIndex(node);
 }
 
-FolderTreeView::FolderTreeView(QWidget* parent) : QTreeWidget(parent) {
+FolderTreeView::FolderTreeView(const platform::Charset& charset, QWidget* parent)
+    : QTreeWidget(parent), charset_(&charset) {
     setHeaderHidden(true);
     setColumnCount(1);
     setRootIsDecorated(true);
@@ -65,7 +67,7 @@ FolderTreeView::FolderTreeView(QWidget* parent) : QTreeWidget(parent) {
 
 QTreeWidgetItem* FolderTreeView::MakeNode(FolderNodeData folder, QTreeWidgetItem* parent) {
     auto* node = parent != nullptr ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(this);
-    node->setText(0, ListFolderGetText(*folder));
+    node->setText(0, ListFolderGetText(*folder, *charset_));
     const int image = ListFolderGetImageIndex(*folder);
     if (image >= 0) node->setIcon(0, NodeImage(image));
     node->setData(0, kNodeRole, QVariant::fromValue(static_cast<qulonglong>(nodes_.size())));
@@ -86,6 +88,15 @@ void FolderTreeView::BuildFolderTree(const FolderList& folders) {
     expandAll();
     // Selected, not focused: nothing is loaded until a click.
     topLevelItem(0)->setSelected(true);
+}
+
+void FolderTreeView::SetCharset(const platform::Charset& charset) {
+    charset_ = &charset;
+    for (QTreeWidgetItemIterator node(this); *node != nullptr; ++node) {
+        if (const Toe5_FolderInfo* folder = NodeData(*node)) {
+            (*node)->setText(0, ListFolderGetText(*folder, charset));
+        }
+    }
 }
 
 void FolderTreeView::AddSingleFileNode(const Toe5_FolderInfo& folder) {

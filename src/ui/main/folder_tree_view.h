@@ -5,6 +5,7 @@
 
 #include <QTreeWidget>
 
+#include "platform/text_charset.h"
 #include "store/uoexpress.h"
 
 namespace dorvane::ui {
@@ -18,7 +19,11 @@ using FolderNodeData = std::shared_ptr<const Toe5_FolderInfo>;
 class FolderTreeView : public QTreeWidget {
     Q_OBJECT
   public:
-    explicit FolderTreeView(QWidget* parent);
+    // Folder names are shown decoded in charset, which must outlive the tree's use of it.
+    FolderTreeView(const platform::Charset& charset, QWidget* parent);
+
+    // Folder names in another character set from now on: every node's text is made again.
+    void SetCharset(const platform::Charset& charset);
 
     // Builds the nodes from the catalogue's records (the tree must be empty), expands every
     // node and selects the first one.
@@ -49,10 +54,11 @@ class FolderTreeView : public QTreeWidget {
     QTreeWidgetItem* MakeNode(FolderNodeData folder, QTreeWidgetItem* parent);
 
     std::vector<FolderNodeData> nodes_;
+    const platform::Charset* charset_;
 };
 
-// The node's text: its FolderName.
-QString ListFolderGetText(const Toe5_FolderInfo& node);
+// The node's text: its FolderName, decoded in charset.
+QString ListFolderGetText(const Toe5_FolderInfo& node, const platform::Charset& charset);
 // 0 for a folder file, 1 for the store's top folder, -1 for none.
 int ListFolderGetImageIndex(const Toe5_FolderInfo& node);
 

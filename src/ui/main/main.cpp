@@ -1,5 +1,5 @@
-// dorvane: the mail browser window. It takes no arguments and keeps no settings; every
-// start begins from the registry and the store.
+// dorvane: the mail browser window. It takes no arguments and keeps one setting, the
+// character set of the mail texts; every start begins from the registry and the store.
 
 #include <clocale>
 

@@ -102,16 +102,18 @@ QString Latin1(std::string_view text) {
 }  // namespace
 
 TForm1::TForm1(UserInteraction& interaction, StoreLocator locateStoreRoot)
-    : interaction_(interaction), locateStoreRoot_(std::move(locateStoreRoot)) {
+    : interaction_(interaction),
+      charset_(RememberedTextCharset()),
+      locateStoreRoot_(std::move(locateStoreRoot)) {
     if (!locateStoreRoot_) locateStoreRoot_ = [] { return LocateStoreRoot(); };
     setWindowTitle(QStringLiteral("Dorvane"));
 
     BuildMenusAndToolBar();
 
     auto* splitter = new QSplitter(Qt::Horizontal, this);
-    ListFolder_ = new FolderTreeView(splitter);
+    ListFolder_ = new FolderTreeView(*charset_, splitter);
     ListMail_ = new MessageListView(splitter);
-    ListMailModel_ = new MessageListModel(state_.MessageList, this);
+    ListMailModel_ = new MessageListModel(state_.MessageList, *charset_, this);
     ListMail_->setModel(ListMailModel_);
     splitter->addWidget(ListFolder_);
     splitter->addWidget(ListMail_);
@@ -131,6 +133,7 @@ TForm1::TForm1(UserInteraction& interaction, StoreLocator locateStoreRoot)
     connect(ListMail_->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &TForm1::ListMailColumnClick);
     connect(ListMail_, &QAbstractItemView::doubleClicked, this, [this] { ViewCurrentMessage(); });
+    connect(ListMail_, &MessageListView::ReadRequested, this, &TForm1::ReadCurrentMessage);
     connect(ListMail_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection& selected, const QItemSelection&) {
                 // Qt reports a change once for a whole range; what the preview shows is
@@ -166,11 +169,14 @@ void TForm1::BuildMenusAndToolBar() {
     };
 
     QMenu* menu = nullptr;
+    QMenu* actions = nullptr;
     for (const MenuItem& item : kMenuItems) {
         const QString title = Latin1(item.Menu);
         if (menu == nullptr || menu->title() != title) menu = menuBar()->addMenu(title);
+        if (item.Does == Command::View) actions = menu;
         menu->addAction(action(Latin1(item.Caption), item.Does));
     }
+    if (actions != nullptr) AddReaderCommands(actions);
 
     Quick_ = new QToolBar(Latin1(kQuickToolBarName), this);
     Quick_->setObjectName(Latin1(kQuickToolBarName));

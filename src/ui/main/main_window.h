@@ -7,11 +7,14 @@
 
 #include <QMainWindow>
 
+#include "platform/text_charset.h"
 #include "ui/dialogs/dialog_host.h"
 #include "ui/main/browser_state.h"
 
 class QAction;
+class QActionGroup;
 class QLabel;
+class QMenu;
 class QToolBar;
 
 namespace dorvane::ui {
@@ -21,6 +24,10 @@ class FolderTreeView;
 class MessageListModel;
 class MessageListView;
 class UserInteraction;
+
+// The character set the user chose at an earlier run (Actions -> Character Set), else the
+// default.
+std::unique_ptr<platform::Charset> RememberedTextCharset();
 
 // The main window: the folder tree on the left, the message list on the right, the menus
 // and the "Quick" toolbar; the owner of the browsing state and the starting point of every
@@ -54,6 +61,8 @@ class TForm1 : public QMainWindow, public DialogHost {
     void LoadCurrentFolder();
     void OpenMailFile();
     void ViewCurrentMessage();
+    // Read Message: the first selected message in the reader window.
+    void ReadCurrentMessage();
     void RecoverMessages();
     void ListMailColumnClick(int column);
     void ListFolderClick();
@@ -71,6 +80,11 @@ class TForm1 : public QMainWindow, public DialogHost {
     QWidget* HostWindow() override { return this; }
     const std::string& ShownMailFile() const override { return state_.CurrentMailFile; }
     int ShownRowCount() const override;
+    const platform::Charset& TextCharset() const override { return *charset_; }
+    // Character Set: the mail texts in the set named from now on, in the list, the tree,
+    // the search and the reader, and at the next start. An unknown name ends in the
+    // error box and changes nothing.
+    void ChooseTextCharset(const std::string& name);
     void NarrowList(const SearchCriteria& criteria) override;
 
     // The menu items and toolbar buttons that other windows hang their commands on: a menu
@@ -88,6 +102,8 @@ class TForm1 : public QMainWindow, public DialogHost {
     void FormCreate();
     void FormDestroy();
     void BuildMenusAndToolBar();
+    // Read Message and the Character Set menu, which only this window offers.
+    void AddReaderCommands(QMenu* actions);
     void ShowMessageListRows(int rows);
     // Says in the status bar what reading the loaded file warned about, if anything.
     void ShowFileWarnings(std::size_t listed);
@@ -97,6 +113,8 @@ class TForm1 : public QMainWindow, public DialogHost {
     void DoListMailSelectItem(int row);
     // Reads the text of the message at row into RichEdit1_, under the busy cursor.
     void ReadRowIntoRichEdit(int row);
+    // The stored text of the message at row.
+    std::string ReadRowText(int row);
     void OpenCatalogue();
     void OpenSingleFile(const std::string& path);
     QString TempEmlPath() const;
@@ -104,6 +122,8 @@ class TForm1 : public QMainWindow, public DialogHost {
     std::optional<std::string> ChooseTargetDirectory();
 
     UserInteraction& interaction_;
+    // Made before the tree and the list, which show their texts in it.
+    std::unique_ptr<platform::Charset> charset_;
     StoreLocator locateStoreRoot_;
     BrowserState state_;
     ReaderState reader_;
@@ -112,6 +132,7 @@ class TForm1 : public QMainWindow, public DialogHost {
     MessageListView* ListMail_ = nullptr;
     MessageListModel* ListMailModel_ = nullptr;
     QToolBar* Quick_ = nullptr;
+    QActionGroup* charsetChoices_ = nullptr;
     QLabel* StatusCount_ = nullptr;
     QLabel* StatusNote_ = nullptr;
     // The rows the list showed before a search narrowed it.

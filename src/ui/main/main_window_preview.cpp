@@ -1,5 +1,5 @@
 // The preview (temp.eml beside the program) and View, which hands that file to the
-// desktop's opener.
+// desktop's opener; an open reader follows the preview.
 
 #include <QApplication>
 #include <QDir>
@@ -8,7 +8,7 @@
 #include "export/message_export.h"
 #include "platform/platform_error.h"
 #include "ui/common/preview_place.h"
-#include "ui/common/window_texts.h"
+#include "ui/dialogs/reader_window.h"
 #include "ui/dialogs/shown_text.h"
 #include "ui/dialogs/user_interaction.h"
 #include "ui/main/main_window.h"
@@ -40,13 +40,12 @@ void TForm1::ReadRowIntoRichEdit(int row) {
         ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
     } restore;
     RichEdit1_.clear();
-    const Toe5_MessageInfo& message = *state_.MessageList.at(static_cast<std::size_t>(row));
-    RichEdit1_ = ReadListedMessage(reader_, state_.CurrentMailFile, message.DataOffset,
-                                   state_.RecoveredMode);
+    RichEdit1_ = ReadRowText(row);
 }
 
 void TForm1::DoListMailSelectItem(int row) {
     ReadRowIntoRichEdit(row);
+    if (TFormReader* reader = FormReader()) reader->ShowMessage(RichEdit1_);
     // Unlike an export, a preview that cannot be written says so: the user would
     // otherwise view the previous message without knowing.
     const std::string path = PathText(TempEmlPath());
@@ -57,11 +56,8 @@ void TForm1::DoListMailSelectItem(int row) {
 
 void TForm1::ViewCurrentMessage() {
     if (ListMail_->SelectedRows().isEmpty()) return;
-    const QString path = TempEmlPath();
-    if (!interaction_.OpenWithShell(this, path)) {
-        interaction_.ShowNotice(
-            this, PathQString(NoViewerNotice(PathText(QDir::toNativeSeparators(path)))));
-    }
+    // Without a program for .eml files the message is read here instead.
+    if (!interaction_.OpenWithShell(this, TempEmlPath())) ReadCurrentMessage();
 }
 
 }  // namespace dorvane::ui

@@ -8,8 +8,14 @@
 
 namespace dorvane::ui {
 
-MessageListModel::MessageListModel(const MessageList& messages, QObject* parent)
-    : QAbstractTableModel(parent), messages_(messages) {}
+MessageListModel::MessageListModel(const MessageList& messages, const platform::Charset& charset,
+                                   QObject* parent)
+    : QAbstractTableModel(parent), messages_(messages), charset_(&charset) {}
+
+void MessageListModel::SetCharset(const platform::Charset& charset) {
+    charset_ = &charset;
+    RefreshRows();
+}
 
 void MessageListModel::SetRowCount(int rows) {
     // Rows are removed and inserted rather than the model reset, so the view keeps its
@@ -47,8 +53,9 @@ QVariant MessageListModel::data(const QModelIndex& index, int role) const {
         return {};
     }
     ++textsMade_;
-    return ShownText(
-        MessageRowText(*messages_[static_cast<std::size_t>(index.row())], index.column()));
+    return MailText(
+        MessageRowText(*messages_[static_cast<std::size_t>(index.row())], index.column()),
+        *charset_);
 }
 
 QVariant MessageListModel::headerData(int section, Qt::Orientation orientation, int role) const {

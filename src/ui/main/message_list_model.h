@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 
+#include "platform/text_charset.h"
 #include "store/uoexpress.h"
 
 namespace dorvane::ui {
@@ -12,12 +13,16 @@ namespace dorvane::ui {
 class MessageListModel : public QAbstractTableModel {
     Q_OBJECT
   public:
-    MessageListModel(const MessageList& messages, QObject* parent);
+    // The texts are shown decoded in charset, which must outlive the model's use of it.
+    MessageListModel(const MessageList& messages, const platform::Charset& charset,
+                     QObject* parent);
 
     // The number of rows shown; never more than the list holds.
     void SetRowCount(int rows);
     // Every row's texts are to be made again (after a sort); selections stay where they are.
     void RefreshRows();
+    // The texts in another character set from now on: every row is made again.
+    void SetCharset(const platform::Charset& charset);
     // How many cell texts have been made so far: only visible rows should cost anything.
     long long TextsMade() const { return textsMade_; }
 
@@ -30,6 +35,7 @@ class MessageListModel : public QAbstractTableModel {
 
   private:
     const MessageList& messages_;
+    const platform::Charset* charset_;
     int rows_ = 0;
     mutable long long textsMade_ = 0;
 };

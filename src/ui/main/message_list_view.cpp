@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QStyle>
 
 #include "platform/local_time.h"
@@ -78,6 +79,14 @@ int MessageListView::NeededWidth(const QString& sample) const {
     // The cell's text margins on both sides, as the item delegate draws them, and the grid.
     const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
     return fontMetrics().horizontalAdvance(sample) + 2 * margin + 1;
+}
+
+void MessageListView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        emit ReadRequested();
+        return;
+    }
+    QTableView::keyPressEvent(event);
 }
 
 void MessageListView::changeEvent(QEvent* event) {

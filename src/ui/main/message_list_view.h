@@ -19,7 +19,12 @@ class MessageListView : public QTableView {
     // The selected rows, lowest first.
     QList<int> SelectedRows() const;
 
+  signals:
+    // Enter or Return on the list: the user asks to read the selected message.
+    void ReadRequested();
+
   protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 
