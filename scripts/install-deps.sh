@@ -23,6 +23,9 @@ packages=(
     g++-mingw-w64-x86-64 wine wine64
     # The Win32 window's checks: clicks on a private Xvfb display (xvfb is listed above)
     xdotool
+    # The Thunderbird export opened in Thunderbird itself, driven through its Marionette
+    # remote protocol on a private Xvfb display
+    thunderbird
 )
 
 # Another program may be installing packages (a desktop's automatic updates hold the lock
