@@ -21,7 +21,7 @@ void AddBatchCommand(CLI::App& app) {
         ->expected(2, -1);
     batch->add_flag("--update", *update,
                     "leave alone what an earlier run already wrote with the same bytes");
-    AddExportRunOptions(batch, *run, kFormatOption | kDeletedOption);
+    AddExportRunOptions(batch, *run, kFormatOption | kDeletedOption | kManifestOption);
     batch->callback([pairs, update, run] {
         if (pairs->size() % 2 != 0)
             throw CLI::ValidationError("SOURCE DIR", "needs pairs of SOURCE and DIR");

@@ -31,8 +31,10 @@ void AddExportRunOptions(CLI::App* command, ExportRunOptions& options, unsigned 
                           "write each folder's deleted messages into a sibling folder "
                           "\"NAME (deleted)\"");
     }
-    command->add_option("--manifest", options.Manifest,
-                        "write a manifest (JSON Lines, one line per message) to FILE");
+    if ((parts & kManifestOption) != 0) {
+        command->add_option("--manifest", options.Manifest,
+                            "write a manifest (JSON Lines, one line per message) to FILE");
+    }
     AddCharsetOption(command, options.Charset);
 }
 

@@ -27,6 +27,7 @@ struct ExportRunOptions {
 enum ExportRunParts : unsigned {
     kFormatOption = 1,
     kDeletedOption = 2,
+    kManifestOption = 4,
 };
 
 void AddExportRunOptions(CLI::App* command, ExportRunOptions& options, unsigned parts);

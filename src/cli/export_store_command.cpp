@@ -34,7 +34,7 @@ void AddExportStoreCommand(CLI::App& app) {
     command->add_option("CATALOGUE", options->Catalogue, "the store's folders.dbx")->required();
     command->add_option("DIR", options->Directory, "the directory to write the tree under")
         ->required();
-    AddExportRunOptions(command, options->Run, kFormatOption | kDeletedOption);
+    AddExportRunOptions(command, options->Run, kFormatOption | kDeletedOption | kManifestOption);
     command->add_flag("--update", options->Update,
                       "leave alone what an earlier run already wrote with the same bytes");
 #ifndef _WIN32

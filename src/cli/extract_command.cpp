@@ -105,7 +105,7 @@ void AddExtractCommand(CLI::App& app) {
                    "write the deleted messages whose text the file still holds")
         ->excludes(recovered);
     extract->add_flag("--mbox", options->Run.Mbox, "write one mbox file (mboxrd) instead");
-    AddExportRunOptions(extract, options->Run, 0);
+    AddExportRunOptions(extract, options->Run, kManifestOption);
     extract->add_flag("--update", options->Update,
                       "leave alone what an earlier run already wrote with the same bytes");
 #ifndef _WIN32
