@@ -9,6 +9,9 @@ packages=(
     python3 time
     # Reading messages as MIME (src/mime)
     libgmime-3.0-dev
+    # Reading the users' registry hives (NTUSER.DAT) of an old disk (src/platform), and
+    # hivexget, with which the tests check the hive fixtures they write
+    libhivex-dev libhivex-bin
     # The help file (help.chm) is compiled with chmcmd
     fp-utils
     # The dorvane window, its tests on the offscreen platform and the screenshot script
