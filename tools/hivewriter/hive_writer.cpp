@@ -217,7 +217,7 @@ std::vector<std::uint8_t> BuildHive(const std::vector<HiveKey>& keys) {
     cells.Put32(0x04, 0);
     cells.Put32(0x08, static_cast<std::uint32_t>(binSize));
 
-    std::vector<std::uint8_t> hive(kHeaderSize);
+    std::vector<std::uint8_t> hive(kHeaderSize + bin.size());
     std::copy_n("regf", 4, hive.begin());
     PutU32(hive, 0x04, 1);  // the two sequence numbers agree: the hive was written whole
     PutU32(hive, 0x08, 1);
@@ -234,7 +234,7 @@ std::vector<std::uint8_t> BuildHive(const std::vector<HiveKey>& keys) {
                     (std::uint32_t{hive[at + 2]} << 16) | (std::uint32_t{hive[at + 3]} << 24);
     }
     PutU32(hive, 0x1FC, checksum);
-    hive.insert(hive.end(), bin.begin(), bin.end());
+    std::copy(bin.begin(), bin.end(), hive.begin() + kHeaderSize);
     return hive;
 }
 
