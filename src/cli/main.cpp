@@ -41,6 +41,7 @@ int Run(int argc, char** argv) {
     dorvane::cli::AddBatchCommand(app);
     dorvane::cli::AddExportStoreCommand(app);
     dorvane::cli::AddDeletedCommand(app);
+    dorvane::cli::AddFindCommand(app);
 #ifndef _WIN32
     dorvane::cli::AddShowCommand(app);
 #endif
