@@ -3,18 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <filesystem>
-#include <system_error>
 
-#include "platform/platform_error.h"
-#include "platform/read_only_file.h"
+#include "platform/directory_listing.h"
 #include "store/store_paths.h"
 
 namespace dorvane::discovery {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // A DBX header is this long, so a shorter file holds no folder; --deep opens no smaller
 // file.
@@ -34,53 +29,49 @@ class Walk {
     Walk(bool deep, DiskContents& contents) : deep_(deep), contents_(contents) {}
 
     void Directory(const PendingDirectory& directory, std::vector<PendingDirectory>& pending) {
-        std::error_code error;
-        fs::directory_iterator entries(directory.Path, error);
+        platform::DirectoryListing listing(directory.Path);
         const std::string prefix = WithTrailingDelimiter(directory.Path);
-        for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
-            const fs::directory_entry& entry = *entries;
-            // The kinds come from the directory listing itself, so most entries cost no
-            // further call to the system; a link is not followed.
-            std::error_code kindError;
-            if (entry.is_symlink(kindError)) continue;
-            const std::string name = entry.path().filename().string();
-            if (entry.is_directory(kindError)) {
-                pending.push_back({prefix + name, IsProfilesDirectory(name), directory.IsProfiles});
-            } else if (entry.is_regular_file(kindError)) {
-                File(entry, prefix + name, Lowered(name), directory.IsProfile);
+        platform::DirectoryEntry entry;
+        while (listing.Next(entry)) {
+            if (entry.What == platform::DirectoryEntry::Kind::Directory) {
+                pending.push_back(
+                    {prefix + entry.Name, IsProfilesDirectory(entry.Name), directory.IsProfiles});
+            } else if (entry.What == platform::DirectoryEntry::Kind::File) {
+                File(listing, entry.Name, prefix, directory.IsProfile);
             }
         }
-        if (error) {
+        if (!listing.Failure().empty()) {
             contents_.Warnings.push_back(
                 {directory.Path,
-                 {"the directory cannot be read (" + error.message() + "); skipped"}});
+                 {"the directory cannot be read (" + listing.Failure() + "); skipped"}});
         }
     }
 
   private:
-    void File(const fs::directory_entry& entry, std::string path, const std::string& lowered,
-              bool inProfile) {
+    void File(const platform::DirectoryListing& listing, const std::string& name,
+              const std::string& prefix, bool inProfile) {
+        const std::string lowered = Lowered(name);
         if (inProfile && lowered == "ntuser.dat") {
-            contents_.Hives.push_back(std::move(path));
+            contents_.Hives.push_back(prefix + name);
             return;
         }
         if (lowered.find(".dbx") == std::string::npos) {
-            std::error_code error;
-            if (!deep_ || entry.file_size(error) < kDbxHeaderSize || error) return;
+            if (!deep_ || listing.FileSize(name).value_or(0) < kDbxHeaderSize) return;
         }
         std::array<std::uint8_t, sizeof kDbxSignature + 1> header{};
-        try {
-            const platform::ReadOnlyFile file(path, platform::ShareMode::ReadWrite);
-            if (file.ReadAt(0, header) != header.size()) return;
-        } catch (const platform::PlatformError&) {
-            contents_.Warnings.push_back({path, {"the file cannot be opened; skipped"}});
+        const auto got = listing.ReadStart(name, header);
+        if (!got) {
+            contents_.Warnings.push_back({prefix + name, {"the file cannot be opened; skipped"}});
             return;
         }
-        if (!std::equal(std::begin(kDbxSignature), std::end(kDbxSignature), header.begin())) return;
+        if (*got != header.size() ||
+            !std::equal(std::begin(kDbxSignature), std::end(kDbxSignature), header.begin())) {
+            return;
+        }
         if (header.back() == kFolderFileType) {
-            contents_.DbxFiles.push_back({std::move(path), DbxFileFound::Kind::Folder});
+            contents_.DbxFiles.push_back({prefix + name, DbxFileFound::Kind::Folder});
         } else if (header.back() == kCatalogueType && lowered == "folders.dbx") {
-            contents_.DbxFiles.push_back({std::move(path), DbxFileFound::Kind::Catalogue});
+            contents_.DbxFiles.push_back({prefix + name, DbxFileFound::Kind::Catalogue});
         }
     }
 
