@@ -81,18 +81,21 @@ check "the error names it" grep -qF "dorvane-cli: $disk/Stick/Inbox.dbx.bak: not
 chmod 000 "$disk/Locked"
 at_exit "chmod 755 '$disk/Locked'"
 as_user=()
+user_cli=$cli
 if [ "$(id -u)" -eq 0 ]; then
-    if command -v setpriv > /dev/null && setpriv --reuid=nobody --regid=nogroup --clear-groups true 2> /dev/null; then
-        as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
-        chmod 755 "$tmp"
-    else
+    # The build may lie where nobody may not go: nobody runs a copy beside the disk.
+    chmod 755 "$tmp"
+    user_cli=$tmp/dorvane-cli
+    cp "$cli" "$user_cli"
+    as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+    if ! command -v setpriv > /dev/null || ! "${as_user[@]}" "$user_cli" --version > /dev/null 2>&1; then
         as_user=(skip)
     fi
 fi
 if [ "${as_user[0]:-}" = skip ]; then
     echo "skip an unreadable directory (cannot run as an unprivileged user)"
 else
-    "${as_user[@]}" "$cli" find "$disk" --json > "$tmp/out" 2> "$tmp/err"
+    "${as_user[@]}" "$user_cli" find "$disk" --json > "$tmp/out" 2> "$tmp/err"
     status=$?
     check "an unreadable directory does not end the walk" \
         same_records "$tmp/out" "$stores"$'\n'"$stick"$'\n'"$missing"
