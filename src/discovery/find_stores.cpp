@@ -15,11 +15,6 @@ namespace dorvane::discovery {
 
 namespace {
 
-std::string RelativeTo(const std::string& disk, const std::string& path) {
-    const std::string prefix = WithTrailingDelimiter(disk);
-    return path.compare(0, prefix.size(), prefix) == 0 ? path.substr(prefix.size()) : path;
-}
-
 std::string WithoutTrailingDelimiter(std::string directory) {
     while (directory.size() > 1 && directory.back() == kPathDelimiter) directory.pop_back();
     return directory;

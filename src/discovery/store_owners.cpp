@@ -12,11 +12,6 @@ namespace dorvane::discovery {
 
 namespace {
 
-std::string RelativeTo(const std::string& disk, const std::string& path) {
-    const std::string prefix = WithTrailingDelimiter(disk);
-    return path.compare(0, prefix.size(), prefix) == 0 ? path.substr(prefix.size()) : path;
-}
-
 ProfileRegistry ReadProfile(const std::string& disk, const std::string& hivePath,
                             const platform::RegistryHive& hive) {
     ProfileRegistry profile;
@@ -34,6 +29,11 @@ ProfileRegistry ReadProfile(const std::string& disk, const std::string& hivePath
 }
 
 }  // namespace
+
+std::string RelativeTo(const std::string& disk, const std::string& path) {
+    const std::string prefix = WithTrailingDelimiter(disk);
+    return path.compare(0, prefix.size(), prefix) == 0 ? path.substr(prefix.size()) : path;
+}
 
 std::vector<std::string> PathParts(const std::string& path) {
     std::vector<std::string> parts;

@@ -35,6 +35,9 @@ std::string PathKey(const std::string& relativePath);
 // Nothing for another drive or any other root, which this disk does not hold.
 std::optional<std::string> MapStoreRoot(const std::string& recorded, const std::string& profileKey);
 
+// path below disk, without disk and its delimiter; path itself when it does not lie there.
+std::string RelativeTo(const std::string& disk, const std::string& path);
+
 // A path's parts between its delimiters ('/' or '\\'), without empty or "." parts.
 std::vector<std::string> PathParts(const std::string& path);
 
