@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
-#include <set>
 #include <system_error>
 
 #include "discovery/disk_walk.h"
@@ -65,10 +64,11 @@ void AddSummary(FoundStore& store, const FolderSummary& folder) {
 }
 
 // The folder files the catalogue names (plain names in the store's directory: a name with
-// a path in it would reach outside), lower-cased; the catalogue's own damage is the
-// store's.
-std::set<std::string> ReadFolderNames(FoundStore& store, std::vector<FoundWarning>& warnings) {
-    std::set<std::string> names;
+// a path in it would reach outside), as written, by their lower-cased names; the
+// catalogue's own damage is the store's.
+std::map<std::string, std::string> ReadFolderNames(FoundStore& store,
+                                                   std::vector<FoundWarning>& warnings) {
+    std::map<std::string, std::string> names;
     ReaderState reader;
     FolderList folders;
     try {
@@ -88,7 +88,7 @@ std::set<std::string> ReadFolderNames(FoundStore& store, std::vector<FoundWarnin
         const std::string& name = folder->FileName;
         if (name.empty() || name.find_first_of("/\\:") != std::string::npos || name == "..")
             continue;
-        names.insert(Lowered(name));
+        names.emplace(Lowered(name), name);
     }
     return names;
 }
@@ -98,12 +98,12 @@ std::set<std::string> ReadFolderNames(FoundStore& store, std::vector<FoundWarnin
 // same so that its damage is told.
 void ReadStore(FoundStore& store, const std::vector<std::string>& besideCatalogue,
                std::vector<FoundWarning>& warnings) {
-    std::set<std::string> named = ReadFolderNames(store, warnings);
+    std::map<std::string, std::string> named = ReadFolderNames(store, warnings);
     for (const std::string& path : besideCatalogue) {
         store.FolderFiles.push_back(path);
         if (named.erase(Lowered(FileNamePart(path))) == 0) store.Unlisted.push_back(path);
     }
-    for (const std::string& name : named) {
+    for (const auto& [lowered, name] : named) {
         const std::string path = WithTrailingDelimiter(store.Path) + name;
         std::error_code error;
         if (std::filesystem::is_regular_file(path, error)) {
