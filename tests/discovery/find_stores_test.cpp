@@ -25,6 +25,7 @@ std::vector<MessageSpec> Messages(int count) {
 
 std::vector<std::string> Names(const std::vector<std::string>& paths) {
     std::vector<std::string> names;
+    names.reserve(paths.size());
     for (const auto& path : paths) names.push_back(fs::path(path).filename().string());
     std::sort(names.begin(), names.end());
     return names;
