@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# `find` on the disk of an old computer written by make_disk_tree: each store with its
-# owner and counts, the loose files (renamed ones only with --deep), the store that lived
-# on another drive, and a directory the walk cannot read.
+# `find` on the disk of an old computer written by make_disk_tree (tests/discovery): each
+# store with its owner and counts, the loose files (renamed ones only with --deep), the
+# store that lived on another drive, and a directory the walk cannot read.
 set -u
 cli=$1
 make_disk_tree=$2
