@@ -78,6 +78,7 @@ inline fixture::DbxWriter BuildSyntheticFolder(long count, unsigned seed, bool w
         m.Text = fixture::ComposeMessageText(m, "Tue, 6 Jan 2004 14:05:00 +0100", body);
         records.push_back(fixture::AddMessage(w, m).Record);
     }
+    w.SetFileType(fixture::DbxWriter::kMessageFileType);
     w.SetMessageRoot(fixture::AddIndex(w, records, 64));
     w.SetItemCount(static_cast<std::int32_t>(count));
     return w;

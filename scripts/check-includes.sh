@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Checks the #include lines of src/ against the layering, one direction only:
-#   platform <- store <- recovery <- {listing, export <- {mime, manifest}} <- {cli, ui/common}
+#   platform <- store <- recovery <- {listing, export <- {mime, manifest}, discovery}
+#       <- {cli, ui/common}
 #   ui/common <- {ui/dialogs <- ui/main (Qt), ui/win32 (Win32)}
 # Each folder may include its own headers and those of the folders below it; only the Qt
 # window's folders include Qt, and they include no Win32 header; the Win32 window includes
-# no Qt (nor mime: the Windows build has no GMime); store, recovery, listing, export and
-# ui/common include the standard library only (no system or third-party headers: those are
-# the platform layer's business), mime is built on GMime and manifest on a JSON library.
+# no Qt (nor mime: the Windows build has no GMime); store, recovery, listing, export,
+# discovery and ui/common include the standard library only (no system or third-party
+# headers: those are the platform layer's business), mime is built on GMime and manifest
+# on a JSON library.
 # Prints each include that breaks the rule and fails when there is any.
 set -euo pipefail
 cd "$(dirname "$0")/../src"
@@ -20,13 +22,14 @@ declare -A allowed=(
     [export]="platform store recovery export"
     [mime]="platform store recovery export mime"
     [manifest]="platform store recovery export manifest"
-    [cli]="platform store recovery listing export mime manifest cli"
+    [discovery]="platform store recovery discovery"
+    [cli]="platform store recovery listing export mime manifest discovery cli"
     [ui/common]="platform store recovery listing export ui/common"
     [ui/dialogs]="platform store recovery listing export mime manifest ui/common ui/dialogs"
     [ui/main]="platform store recovery listing export mime manifest ui/common ui/dialogs ui/main"
     [ui/win32]="platform store recovery listing export manifest ui/common ui/win32"
 )
-standard_only="store recovery listing export ui/common"
+standard_only="store recovery listing export discovery ui/common"
 qt_folders="ui/dialogs ui/main"
 
 status=0

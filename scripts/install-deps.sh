@@ -11,6 +11,9 @@ packages=(
     libgmime-3.0-dev
     # Manifests: SHA-256 (libcrypto) and JSON Lines
     libssl-dev nlohmann-json3-dev
+    # Reading the users' registry hives (NTUSER.DAT) of an old disk (src/platform), and
+    # hivexget, with which the tests check the hive fixtures they write
+    libhivex-dev libhivex-bin
     # The help file (help.chm) is compiled with chmcmd
     fp-utils
     # The dorvane window, its tests on the offscreen platform and the screenshot script

@@ -42,6 +42,7 @@ int Run(int argc, char** argv) {
     dorvane::cli::AddExportStoreCommand(app);
     dorvane::cli::AddDeletedCommand(app);
     dorvane::cli::AddVerifyCommand(app);
+    dorvane::cli::AddFindCommand(app);
 #ifndef _WIN32
     dorvane::cli::AddShowCommand(app);
 #endif

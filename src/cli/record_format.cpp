@@ -133,6 +133,14 @@ void AppendJsonString(std::string& out, const std::string& text) {
     out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
+void AppendJsonUtf8String(std::string& out, const std::string& text) {
+    const std::string valid = platform::ValidUtf8(text);
+    const std::size_t start = out.size();
+    out.resize(start + JsonStringRoom(valid.size()));
+    char* const end = WriteJsonString(out.data() + start, valid, true);
+    out.resize(static_cast<std::size_t>(end - out.data()));
+}
+
 namespace {
 
 void WriteJsonObject(std::ostream& out, const Toe5_FolderInfo& folder, bool utf8) {

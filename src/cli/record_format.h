@@ -33,5 +33,8 @@ void WriteTableRow(std::ostream& out, const Toe5_MessageInfo& message,
 
 // Appends text as a JSON string, each byte as the code point of its value.
 void AppendJsonString(std::string& out, const std::string& text);
+// Appends UTF-8 text (paths, names read from a registry) as a JSON string; byte sequences
+// that are not UTF-8 become U+FFFD.
+void AppendJsonUtf8String(std::string& out, const std::string& text);
 
 }  // namespace dorvane

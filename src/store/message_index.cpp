@@ -502,6 +502,10 @@ void ReadDbxIndex(ReaderState& reader, const std::string& path, FolderList* fold
     }
 }
 
+void ReadCatalogue(ReaderState& reader, const std::string& path, FolderList& folders) {
+    WalkIntoList(reader, path, true, folders);
+}
+
 void ForEachIndexRecord(ReaderState& reader, const std::string& path,
                         const std::function<void(const Toe5_FolderInfo&)>& folder,
                         const std::function<void(const Toe5_MessageInfo&)>& message) {

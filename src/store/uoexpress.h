@@ -147,6 +147,11 @@ bool IsCatalogueFile(const std::string& path);
 void ReadDbxIndex(ReaderState& reader, const std::string& path, FolderList* folders,
                   MessageList* messages);
 
+// Reads the DBX file at path as a catalogue whatever its name, as ReadDbxIndex reads
+// folders.dbx: for catalogues found on a disk whose file system changed the name's letter
+// case (FOLDERS.DBX), which are catalogues all the same.
+void ReadCatalogue(ReaderState& reader, const std::string& path, FolderList& folders);
+
 // Walks the index as ReadDbxIndex does, but hands each record to folder or message the
 // moment the walk reaches it and keeps none: the same records in the same order, one call
 // for each record ReadDbxIndex would append. Lists a large file without holding it in

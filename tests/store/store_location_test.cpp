@@ -115,6 +115,28 @@ TEST(LocateStoreRoot, NonTextValueNamesItselfInTheError) {
     }
 }
 
+TEST(RecordedStores, ListsEveryPlaceThatRecordsOneUnexpanded) {
+    const WineRegistry registry =
+        RegistryOf(kOe + "\"Store Root\"=str(2):\"%UserProfile%\\\\OE\"\n" +
+                   "[Identities\\\\{A}] 1\n\"Username\"=\"Main Identity\"\n" +
+                   "[Identities\\\\{A}\\\\Software\\\\Microsoft\\\\Outlook Express\\\\5.0] 1\n" +
+                   "\"Store Root\"=\"C:\\\\Mail\\\\a\"\n" +
+                   // An identity that records no store, and one whose name is not recorded.
+                   "[Identities\\\\{B}] 1\n\"Username\"=\"Unused\"\n" +
+                   "[Identities\\\\{C}\\\\Software\\\\Microsoft\\\\Outlook Express\\\\5.0] 1\n" +
+                   "\"Store Root\"=\"D:\\\\c\"\n");
+    const std::vector<RecordedStore> stores = RecordedStores(registry, {"{A}", "{B}", "{C}"});
+    ASSERT_EQ(stores.size(), 3U);
+    EXPECT_EQ(stores[0].IdentityId, "");
+    EXPECT_EQ(stores[0].StoreRoot, "%UserProfile%\\OE");
+    EXPECT_EQ(stores[1].IdentityId, "{A}");
+    EXPECT_EQ(stores[1].IdentityName, "Main Identity");
+    EXPECT_EQ(stores[1].StoreRoot, "C:\\Mail\\a");
+    EXPECT_EQ(stores[2].IdentityId, "{C}");
+    EXPECT_EQ(stores[2].IdentityName, "");
+    EXPECT_EQ(stores[2].StoreRoot, "D:\\c");
+}
+
 // A registry whose expansion reports 0 characters, as ExpandEnvironmentStrings can.
 class FailingExpansionRegistry : public platform::Registry {
   public:

@@ -47,6 +47,11 @@ class DbxWriter {
     explicit DbxWriter(std::size_t headerSize = kSmallHeaderSize);
 
     // Header fields.
+    // The byte after the signature, which tells the kinds of file apart: kMessageFileType,
+    // kCatalogueType.
+    static constexpr std::uint8_t kMessageFileType = 0xC5;
+    static constexpr std::uint8_t kCatalogueType = 0xC6;
+    void SetFileType(std::uint8_t type) { bytes_[4] = type; }
     void SetItemCount(std::int32_t count) { PutU32(0xC4, static_cast<std::uint32_t>(count)); }
     void SetMessageRoot(std::int32_t node) { PutU32(0xE4, static_cast<std::uint32_t>(node)); }
     void SetCatalogueRoot(std::int32_t node) { PutU32(0x30, static_cast<std::uint32_t>(node)); }
