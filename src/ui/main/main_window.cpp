@@ -171,6 +171,7 @@ void TForm1::BuildMenusAndToolBar() {
         if (menu == nullptr || menu->title() != title) menu = menuBar()->addMenu(title);
         menu->addAction(action(Latin1(item.Caption), item.Does));
     }
+    AddExportStoreMenuItem();
 
     Quick_ = new QToolBar(Latin1(kQuickToolBarName), this);
     Quick_->setObjectName(Latin1(kQuickToolBarName));
@@ -202,6 +203,7 @@ void TForm1::FormCreate() {
     try {
         state_.CurrentMailFile = WithTrailingDelimiter(locateStoreRoot_()) + "folders.dbx";
         ReadDbxIndex(reader_, state_.CurrentMailFile, &state_.FolderList, nullptr);
+        state_.Catalogue = state_.CurrentMailFile;
     } catch (const std::exception& error) {
         failure = error.what();
     }

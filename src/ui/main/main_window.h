@@ -21,6 +21,7 @@ class FolderTreeView;
 class MessageListModel;
 class MessageListView;
 class UserInteraction;
+struct StoreExportChoices;
 
 // The main window: the folder tree on the left, the message list on the right, the menus
 // and the "Quick" toolbar; the owner of the browsing state and the starting point of every
@@ -60,6 +61,9 @@ class TForm1 : public QMainWindow, public DialogHost {
     void ListMailSelectItem(int row, bool selected);
     void ExtractAllMessages();
     void ExtractSelectedMessages();
+    // File > Export Store: the loaded store written whole, in the format and to the place
+    // the user chooses in the Export Store dialog.
+    void ExportWholeStore();
 
     // Shows MessageList in the list under the progress dialog; gives the window back
     // through guard once the rows are shown.
@@ -102,6 +106,9 @@ class TForm1 : public QMainWindow, public DialogHost {
     QString TempEmlPath() const;
     void DoExtractMessages(bool selectedOnly);
     std::optional<std::string> ChooseTargetDirectory();
+    // The window's own item beside the shared menus: the other window does not offer it yet.
+    void AddExportStoreMenuItem();
+    void DoExportStore(const StoreExportChoices& choices);
 
     UserInteraction& interaction_;
     StoreLocator locateStoreRoot_;
