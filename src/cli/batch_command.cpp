@@ -27,7 +27,7 @@ void AddBatchCommand(CLI::App& app) {
             throw CLI::ValidationError("SOURCE DIR", "needs pairs of SOURCE and DIR");
         std::vector<std::string> sources;
         for (std::size_t i = 0; i < pairs->size(); i += 2) sources.push_back((*pairs)[i]);
-        ExportRun exportRun(*run, sources);
+        ExportRun exportRun = StartExportRun(*run, sources);
         ReaderState reader;
         ExportTally tally;
         // Names from run to run the same, so that --update finds what an earlier run wrote.

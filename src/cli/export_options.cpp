@@ -38,26 +38,19 @@ void AddExportRunOptions(CLI::App* command, ExportRunOptions& options, unsigned 
     AddCharsetOption(command, options.Charset);
 }
 
-ExportRun::ExportRun(const ExportRunOptions& options, const std::vector<std::string>& inputs) {
-    settings_.Format = options.Mbox ? ExportFormat::Mbox
-                                    : ParseExportFormat(options.Format).value_or(ExportFormat::Eml);
-    settings_.IncludeDeleted = options.IncludeDeleted;
-    charset_ = options.Charset.Chosen();
+ExportRun StartExportRun(const ExportRunOptions& options, const std::vector<std::string>& inputs) {
+    ExportSettings settings;
+    settings.Format = options.Mbox ? ExportFormat::Mbox
+                                   : ParseExportFormat(options.Format).value_or(ExportFormat::Eml);
+    settings.IncludeDeleted = options.IncludeDeleted;
+    ExportRun run(settings, options.Charset.Chosen(), options.Manifest, inputs);
 #ifndef _WIN32
     const mime::HeaderChoice choice = options.RawHeaders      ? mime::HeaderChoice::Raw
                                       : options.EncodeHeaders ? mime::HeaderChoice::Encode
                                                               : mime::HeaderChoice::FormatDefault;
-    mime::ApplyHeaderChoice(settings_, choice, charset_->Name());
+    mime::ApplyHeaderChoice(run.Settings(), choice, run.Charset().Name());
 #endif
-    if (!options.Manifest.empty()) {
-        for (const std::string& input : inputs) RefuseInputAsOutput(input, options.Manifest);
-        manifest_ = std::make_unique<ManifestWriter>(options.Manifest, *charset_);
-        manifest_->Watch(settings_);
-    }
-}
-
-void ExportRun::Finish() {
-    if (manifest_) manifest_->Finish();
+    return run;
 }
 
 }  // namespace dorvane::cli

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <memory>
 #include <string>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
 #include "cli/charset_option.h"
 #include "export/store_export.h"
-#include "manifest/manifest.h"
+#include "manifest/export_run.h"
 
 namespace dorvane::cli {
 
@@ -32,20 +32,8 @@ enum ExportRunParts : unsigned {
 
 void AddExportRunOptions(CLI::App* command, ExportRunOptions& options, unsigned parts);
 
-// A run's settings from the options, and its manifest when one is asked for.
-class ExportRun {
-  public:
-    // inputs are refused as the manifest's path. Throws a usage error for a bad format.
-    ExportRun(const ExportRunOptions& options, const std::vector<std::string>& inputs);
-
-    ExportSettings& Settings() { return settings_; }
-    // Puts the manifest in place, when there is one.
-    void Finish();
-
-  private:
-    ExportSettings settings_;
-    std::unique_ptr<platform::Charset> charset_;
-    std::unique_ptr<ManifestWriter> manifest_;
-};
+// A run's settings from the options, and its manifest when one is asked for; inputs are
+// refused as the manifest's path. Throws a usage error for a bad format.
+ExportRun StartExportRun(const ExportRunOptions& options, const std::vector<std::string>& inputs);
 
 }  // namespace dorvane::cli

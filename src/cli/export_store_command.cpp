@@ -4,7 +4,7 @@
 #include <string>
 
 #ifndef _WIN32
-#include "cli/attachments_beside.h"
+#include "mime/attachments_beside.h"
 #endif
 #include "cli/commands.h"
 #include "cli/diagnostics.h"
@@ -48,7 +48,7 @@ void AddExportStoreCommand(CLI::App& app) {
                                       options->Catalogue);
         }
         RefuseInputAsOutput(options->Catalogue, options->Directory);
-        ExportRun run(options->Run, {options->Catalogue});
+        ExportRun run = StartExportRun(options->Run, {options->Catalogue});
         ExportSettings& settings = run.Settings();
         if (options->Attachments && settings.Format != ExportFormat::Eml) {
             throw CLI::ValidationError("--attachments", "writes beside .eml files only");
@@ -61,7 +61,7 @@ void AddExportStoreCommand(CLI::App& app) {
         settings.RefuseForeignFiles = true;
 #ifndef _WIN32
         if (options->Attachments) {
-            WriteAttachmentsBeside(settings, options->Run.Charset.Chosen()->Name());
+            mime::WriteAttachmentsBeside(settings, options->Run.Charset.Chosen()->Name());
         }
 #endif
         const ExportTally tally =

@@ -7,7 +7,7 @@
 #include <vector>
 
 #ifndef _WIN32
-#include "cli/attachments_beside.h"
+#include "mime/attachments_beside.h"
 #endif
 #include "cli/commands.h"
 #include "cli/diagnostics.h"
@@ -60,12 +60,14 @@ void RunExtract(const ExtractOptions& options) {
         throw platform::UserError("Row " + std::to_string(rows.back()) + " is not in the list of " +
                                   std::to_string(messages.size()) + " messages");
     }
-    ExportRun run(options.Run, {options.File});
+    ExportRun run = StartExportRun(options.Run, {options.File});
     ExportSettings& settings = run.Settings();
     settings.Update = options.Update;
     settings.ReadingDeleted = options.Deleted;
 #ifndef _WIN32
-    if (options.Attachments) WriteAttachmentsBeside(settings, options.Run.Charset.Chosen()->Name());
+    if (options.Attachments) {
+        mime::WriteAttachmentsBeside(settings, options.Run.Charset.Chosen()->Name());
+    }
 #endif
     ExportTally tally;
     if (options.Run.Mbox) {

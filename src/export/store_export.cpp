@@ -467,7 +467,8 @@ std::vector<std::string_view> MboxMessages(std::string_view mbox) {
 
 ExportTally ExportMboxFile(ReaderState& reader, const std::string& mailFile, bool recoveredMode,
                            const MessageList& list, const std::vector<std::size_t>& rows,
-                           const std::string& path, const ExportSettings& settings) {
+                           const std::string& path, const ExportSettings& settings,
+                           ExportObserver* observer) {
     RefuseInputAsOutput(mailFile, path);
     // An existing mailbox is replaced or added to; any other file is somebody's data.
     const std::optional<std::string> existing = ReadWholeFile(path);
@@ -489,9 +490,11 @@ ExportTally ExportMboxFile(ReaderState& reader, const std::string& mailFile, boo
         }
     }
     std::size_t count = 0;
+    std::size_t handled = 0;
     std::string chunk;
     for (const std::size_t row : rows) {
         if (row >= list.size()) continue;
+        if (observer != nullptr && observer->Cancelled()) break;
         const Toe5_MessageInfo& message = *list[row];
         const std::string text =
             ReadListedMessage(reader, mailFile, message.DataOffset, recoveredMode);
@@ -506,6 +509,7 @@ ExportTally ExportMboxFile(ReaderState& reader, const std::string& mailFile, boo
             AppendMboxMessage(chunk, written, message.ReceivedTime);
         }
         CollectWarnings(tally, mailFile, reader);
+        if (observer != nullptr) observer->Exported(++handled, rows.size(), text);
         std::optional<MessageOutcome> outcome;
         if (report.Wanted()) {
             outcome = report.Start(row, message, text);
@@ -605,15 +609,17 @@ void PrepareFolderPlace(const std::string& place, const ExportSettings& settings
 // The messages at rows of one list into one folder place.
 ExportTally WriteFolderMessages(ReaderState& reader, const std::string& file, bool salvaged,
                                 const MessageList& messages, const std::string& place,
-                                const std::string& name, const ExportSettings& settings) {
+                                const std::string& name, const ExportSettings& settings,
+                                ExportObserver* observer) {
     PrepareFolderPlace(place, settings);
     const std::vector<std::size_t> rows = AllRows(messages.size());
     const std::string target = FolderTarget(place, name, settings);
     const bool mailbox =
         settings.Format == ExportFormat::Mbox || settings.Format == ExportFormat::Thunderbird;
     ExportTally written =
-        mailbox ? ExportMboxFile(reader, file, salvaged, messages, rows, target, settings)
-                : ExtractMessages(reader, file, salvaged, messages, rows, place, {}, settings);
+        mailbox
+            ? ExportMboxFile(reader, file, salvaged, messages, rows, target, settings, observer)
+            : ExtractMessages(reader, file, salvaged, messages, rows, place, observer, settings);
     if (written.WriteFailures > 0) {
         written.Failures.push_back(target + ": " + std::to_string(written.WriteFailures) +
                                    (written.WriteFailures == 1 ? " message" : " messages") +
@@ -635,9 +641,12 @@ struct FolderPlace {
 };
 
 // One folder file into its place, salvaging when its index gives nothing or cannot reach
-// the whole file; with IncludeDeleted its deleted messages go to the sibling place.
+// the whole file; with IncludeDeleted its deleted messages go to the sibling place. The
+// observer, when there is one, is told that the deleted messages begin as folder number.
 ExportTally ExportFolderFile(ReaderState& reader, const std::string& file,
-                             const FolderPlace& folder, const ExportSettings& settings) {
+                             const FolderPlace& folder, const ExportSettings& settings,
+                             ExportObserver* observer = nullptr, std::size_t number = 0,
+                             std::size_t folders = 0) {
     ExportTally tally;
     const auto failed = [&](const std::string& path, const std::string& reason) {
         tally.ReadFailures = 1;
@@ -675,11 +684,12 @@ ExportTally ExportFolderFile(ReaderState& reader, const std::string& file,
         ExportSettings folderSettings = settings;
         folderSettings.Folder = folder.TreePath;
         tally.Add(WriteFolderMessages(reader, file, recovered, messages, folder.Place, folder.Name,
-                                      folderSettings));
+                                      folderSettings, observer));
         if (recovered) tally.Recovered = tally.Written;
         tally.Files = 1;
         // A salvaged folder's scan has already given every message the file holds.
-        if (settings.IncludeDeleted && !recovered) {
+        const bool cancelled = observer != nullptr && observer->Cancelled();
+        if (settings.IncludeDeleted && !recovered && !cancelled) {
             MessageList deleted;
             ScanObserver silent;
             FindDeletedMessages(reader, file, deleted, silent);
@@ -689,8 +699,10 @@ ExportTally ExportFolderFile(ReaderState& reader, const std::string& file,
                 RefuseInputAsOutput(file, folder.DeletedPlace);
                 folderSettings.Folder = folder.TreePath + " (deleted)";
                 folderSettings.ReadingDeleted = true;
+                if (observer != nullptr)
+                    observer->FolderStarted(folderSettings.Folder, number, folders);
                 tally.Add(WriteFolderMessages(reader, file, true, deleted, folder.DeletedPlace,
-                                              folder.DeletedName, folderSettings));
+                                              folder.DeletedName, folderSettings, observer));
             }
         }
     } catch (const RefusedOutput& error) {
@@ -743,7 +755,8 @@ std::string_view OutcomeStatusName(MessageOutcome::Status status) {
 }
 
 ExportTally ExportStore(ReaderState& reader, const std::string& catalogue,
-                        const std::string& directory, const ExportSettings& settings) {
+                        const std::string& directory, const ExportSettings& settings,
+                        ExportObserver* observer) {
     RefuseInputAsOutput(catalogue, directory);
     FolderList folders;
     ReadDbxIndex(reader, catalogue, &folders, nullptr);
@@ -807,8 +820,13 @@ ExportTally ExportStore(ReaderState& reader, const std::string& catalogue,
     // bench/run_export_store_bench.sh, same-run A/B), short of what a thread must earn.
     // A reader of their own, so that the catalogue's state stays as the caller read it.
     ReaderState folderReader;
-    for (const FolderJob& job : jobs) {
-        tally.Add(ExportFolderFile(folderReader, job.File, job.Folder, settings));
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        if (observer != nullptr) {
+            if (observer->Cancelled()) break;
+            observer->FolderStarted(jobs[i].Folder.TreePath, i + 1, jobs.size());
+        }
+        tally.Add(ExportFolderFile(folderReader, jobs[i].File, jobs[i].Folder, settings, observer,
+                                   i + 1, jobs.size()));
     }
     return tally;
 }

@@ -124,9 +124,16 @@ class ExportObserver {
     // Asked before each message; true ends the run there (Cancel). The message being
     // written when Cancel is clicked is always completed.
     virtual bool Cancelled() { return false; }
-    // After each message: how many of the run's messages are done, and the text read.
+    // After each message: how many of the run's messages are done, and the text read. In a
+    // store export the count starts again with each folder.
     virtual void Exported(std::size_t done, std::size_t total, std::string_view text) {
         (void)done, (void)total, (void)text;
+    }
+    // A store export is about to write the messages of a folder: its place in the store's
+    // tree ("/"-joined, " (deleted)" after it for its deleted messages), which of the
+    // folders with a file it is, from 1, and how many there are.
+    virtual void FolderStarted(const std::string& folder, std::size_t number, std::size_t folders) {
+        (void)folder, (void)number, (void)folders;
     }
 };
 
@@ -144,10 +151,12 @@ ExportTally ExtractMessages(ReaderState& reader, const std::string& mailFile, bo
 // temporary file beside it first so a failed run never leaves half a mailbox in its place.
 // With Update, the messages the mbox already holds stay as they are and only the others
 // are appended; nothing new leaves the file untouched. Throws RefusedOutput when path is
-// the mail file or an existing file that is not an mbox.
+// the mail file or an existing file that is not an mbox. A run the observer cancels
+// writes the mailbox with the messages taken until then.
 ExportTally ExportMboxFile(ReaderState& reader, const std::string& mailFile, bool recoveredMode,
                            const MessageList& list, const std::vector<std::size_t>& rows,
-                           const std::string& path, const ExportSettings& settings = {});
+                           const std::string& path, const ExportSettings& settings = {},
+                           ExportObserver* observer = nullptr);
 
 // "1 message could not be written." or "N messages could not be written.", then the first
 // path that failed on a line of its own; empty when every file was written.
@@ -159,9 +168,11 @@ std::string WriteFailureNotice(const ExportTally& tally);
 // from the catalogue's directory, goes into its folder's directory as numbered .eml files
 // or as "<folder>.mbox". A folder file whose index yields no message is scanned as Recover
 // does; a folder file that cannot be read is counted and the run goes on. Throws when the
-// catalogue itself cannot be opened.
+// catalogue itself cannot be opened. The observer is told of each folder and each message;
+// when it cancels, the message in hand is finished and no further folder is begun.
 ExportTally ExportStore(ReaderState& reader, const std::string& catalogue,
-                        const std::string& directory, const ExportSettings& settings = {});
+                        const std::string& directory, const ExportSettings& settings = {},
+                        ExportObserver* observer = nullptr);
 
 // "F folders, W messages written, R messages recovered, U unchanged, X failures."
 std::string StoreExportSummary(const ExportTally& tally);

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 
 #include "../temp_dir.h"
 #include "export/export_naming.h"
@@ -222,6 +223,60 @@ TEST_F(StoreExportTest, AnUpdateRunWritesNothingNewAndLeavesFilesAlone) {
         EXPECT_EQ(second.Written, 0u);
         EXPECT_EQ(second.Unchanged, 8u);
         EXPECT_TRUE(Snapshot(out) == before) << mbox;
+    }
+}
+
+// Cancels once `after` messages are done, and notes each folder begun.
+class CancelAfter final : public ExportObserver {
+  public:
+    explicit CancelAfter(std::size_t after) : after_(after) {}
+    bool Cancelled() override { return done_ >= after_; }
+    void Exported(std::size_t, std::size_t, std::string_view) override { ++done_; }
+    void FolderStarted(const std::string& folder, std::size_t number,
+                       std::size_t folders) override {
+        Folders.push_back(folder + " " + std::to_string(number) + "/" + std::to_string(folders));
+    }
+    std::vector<std::string> Folders;
+
+  private:
+    std::size_t after_;
+    std::size_t done_ = 0;
+};
+
+// The messages under root in any of the formats: files of their own (.eml, Maildir's cur/)
+// and the "From " lines of mailboxes (their bodies' are quoted).
+std::size_t MessagesOnDisk(const fs::path& root) {
+    std::size_t count = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (!entry.is_regular_file()) continue;
+        if (entry.path().extension() == ".eml" || entry.path().parent_path().filename() == "cur") {
+            ++count;
+            continue;
+        }
+        std::istringstream lines(ReadFile(entry.path()));
+        for (std::string line; std::getline(lines, line);) count += line.rfind("From ", 0) == 0;
+    }
+    return count;
+}
+
+TEST_F(StoreExportTest, TheObserverSeesEachFolderAndCancelEndsTheRunAfterTheMessageInHand) {
+    CancelAfter never(1000);
+    const fs::path all = dir_.Path() / "all";
+    EXPECT_EQ(ExportStore(reader_, catalogue_, all.string(), {}, &never).Written, 8u);
+    EXPECT_EQ(never.Folders,
+              (std::vector<std::string>{
+                  "Outlook Express/Inbox 1/4", "Outlook Express/Projects/Work 2/4",
+                  "Outlook Express/Projects/work 3/4", "Outlook Express/Inbox/Gone 4/4"}));
+    for (const ExportFormat format : {ExportFormat::Eml, ExportFormat::Mbox,
+                                      ExportFormat::Thunderbird, ExportFormat::Maildir}) {
+        const fs::path out = dir_.Path() / ("cancelled" + std::to_string(static_cast<int>(format)));
+        CancelAfter two(2);
+        const ExportTally tally =
+            ExportStore(reader_, catalogue_, out.string(), Settings(false, format), &two);
+        EXPECT_EQ(tally.Written, 2u) << out;
+        EXPECT_EQ(tally.WriteFailures + tally.ReadFailures, 0u) << out;
+        EXPECT_EQ(MessagesOnDisk(out), 2u) << out;
+        EXPECT_EQ(two.Folders, std::vector<std::string>{"Outlook Express/Inbox 1/4"}) << out;
     }
 }
 

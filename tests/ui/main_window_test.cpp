@@ -128,7 +128,9 @@ class MainWindowTest : public QObject {
         QStringList menus;
         for (QAction* menu : w.menuBar()->actions()) menus << menu->text();
         QCOMPARE(menus, (QStringList{"File", "Actions", "Help"}));
+        // The shared table's items, and this window's own addition beside them.
         const QStringList expectedItems{"Open DBX File",
+                                        QStringLiteral("Export Store\u2026"),
                                         "Exit",
                                         "Search",
                                         "View the current mail",

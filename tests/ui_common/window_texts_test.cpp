@@ -45,5 +45,44 @@ TEST(WindowTexts, CountsAndTitles) {
     EXPECT_EQ(AnalyzingTitle(inbox), "Analyzing the mailbox---Inbox.dbx");
 }
 
+TEST(WindowTexts, StoreExportNotice) {
+    ExportTally clean;
+    clean.Folders = 3;
+    clean.Written = 8;
+    ExportTally failed = clean;
+    failed.ReadFailures = 1;
+    failed.WriteFailures = 2;
+    failed.FirstFailedPath = "out/Inbox/2_x.eml";
+    failed.Failures = {"store/Gone.dbx: No such file or directory", "out/Inbox: 2 messages"};
+    failed.BesideFailures = 1;
+    ExportTally unlisted = clean;
+    unlisted.WriteFailures = 1;
+    unlisted.FirstFailedPath = "out/Inbox/1_x.eml";
+    const std::string counts = "3 folders, 8 messages written, 0 messages recovered, 0 unchanged, ";
+    const struct {
+        ExportTally Tally;
+        bool Cancelled;
+        std::string Manifest;
+        std::string Notice;
+    } cases[] = {
+        {clean, false, "", "The store was exported to out.\n" + counts + "0 failures."},
+        {clean, true, "out/manifest.jsonl",
+         "Export cancelled; what was written until then is in out.\n" + counts +
+             "0 failures.\nManifest: out/manifest.jsonl"},
+        {failed, false, "",
+         "The store was exported to out.\n" + counts +
+             "3 failures.\n1 attachment could not be written.\n"
+             "First failure: store/Gone.dbx: No such file or directory"},
+        // A failure the run did not describe still names its path.
+        {unlisted, false, "",
+         "The store was exported to out.\n" + counts +
+             "1 failures.\n1 message could not be written.\nout/Inbox/1_x.eml"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(StoreExportNotice("out", c.Tally, c.Cancelled, c.Manifest), c.Notice);
+    }
+    EXPECT_EQ(ExportingFolderTitle("Outlook Express/Inbox"), "Exporting Outlook Express/Inbox");
+}
+
 }  // namespace
 }  // namespace dorvane::ui

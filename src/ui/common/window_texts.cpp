@@ -79,6 +79,29 @@ std::string BatchRunNotice(const ExportTally& tally) {
     return notice;
 }
 
+std::string ExportingFolderTitle(const std::string& folder) {
+    return "Exporting " + folder;
+}
+
+std::string StoreExportNotice(const std::string& destination, const ExportTally& tally,
+                              bool cancelled, const std::string& manifest) {
+    std::string notice = cancelled ? "Export cancelled; what was written until then is in "
+                                   : "The store was exported to ";
+    notice += destination + ".\n" + StoreExportSummary(tally);
+    if (!manifest.empty()) notice += "\nManifest: " + manifest;
+    if (tally.BesideFailures > 0) {
+        notice += "\n" + std::to_string(tally.BesideFailures) +
+                  (tally.BesideFailures == 1 ? " attachment" : " attachments") +
+                  " could not be written.";
+    }
+    if (!tally.Failures.empty()) {
+        notice += "\nFirst failure: " + tally.Failures.front();
+    } else if (tally.WriteFailures > 0) {
+        notice += "\n" + WriteFailureNotice(tally);
+    }
+    return notice;
+}
+
 std::string NoHelpViewerNotice(const std::string& helpFilePath) {
     std::string notice =
         "No program is set up to open help.chm. The help is the file " + helpFilePath;

@@ -70,6 +70,21 @@ std::string ExtractOutcomeText(std::size_t written, const std::string& directory
 // disk, and losing count of a failed file would be a failure reported as success.
 std::string BatchRunNotice(const ExportTally& tally);
 
+// File > Export Store: the box when no store is loaded, and what the dialog says of the
+// Thunderbird folders it writes.
+inline constexpr std::string_view kNoStoreNotice =
+    "Export Store writes a whole store: open its folders.dbx first.";
+inline constexpr std::string_view kThunderbirdFoldersNote =
+    "Close Thunderbird, copy the folders into your profile's Mail/Local Folders/ directory, "
+    "then start Thunderbird.";
+// The progress title while a store export writes a folder: "Exporting Inbox/Work".
+std::string ExportingFolderTitle(const std::string& folder);
+// The box at the end of a store export, after a cancel too: where it went, the counts, the
+// manifest when one was written (empty: none) and the first failure, so that no failure
+// goes unnoticed.
+std::string StoreExportNotice(const std::string& destination, const ExportTally& tally,
+                              bool cancelled, const std::string& manifest);
+
 // The boxes shown when the shell finds nothing to open the preview, the help file, the web
 // page or a new mail with.
 std::string NoViewerNotice(const std::string& tempEmlPath);

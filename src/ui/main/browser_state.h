@@ -11,6 +11,9 @@ struct BrowserState {
     // The DBX file the commands work on: the catalogue after start-up, then the file of the
     // folder loaded last or the file the user opened.
     std::string CurrentMailFile;
+    // The catalogue the tree was built from: the store's after start-up, or one the user
+    // opened; empty when the tree shows a single opened file. Export Store writes it.
+    std::string Catalogue;
     // The catalogue records the tree was built from, in the reader's order.
     dorvane::FolderList FolderList;
     // The messages behind the list, in display order: row i shows entry i.

@@ -177,6 +177,7 @@ void TForm1::BuildMenusAndToolBar() {
         menu->addAction(action(Latin1(item.Caption), item.Does));
     }
     if (actions != nullptr) AddReaderCommands(actions);
+    AddExportStoreMenuItem();
 
     Quick_ = new QToolBar(Latin1(kQuickToolBarName), this);
     Quick_->setObjectName(Latin1(kQuickToolBarName));
@@ -208,6 +209,7 @@ void TForm1::FormCreate() {
     try {
         state_.CurrentMailFile = WithTrailingDelimiter(locateStoreRoot_()) + "folders.dbx";
         ReadDbxIndex(reader_, state_.CurrentMailFile, &state_.FolderList, nullptr);
+        state_.Catalogue = state_.CurrentMailFile;
     } catch (const std::exception& error) {
         failure = error.what();
     }

@@ -24,6 +24,7 @@ class FolderTreeView;
 class MessageListModel;
 class MessageListView;
 class UserInteraction;
+struct StoreExportChoices;
 
 // The character set the user chose at an earlier run (Actions -> Character Set), else the
 // default.
@@ -69,6 +70,9 @@ class TForm1 : public QMainWindow, public DialogHost {
     void ListMailSelectItem(int row, bool selected);
     void ExtractAllMessages();
     void ExtractSelectedMessages();
+    // File > Export Store: the loaded store written whole, in the format and to the place
+    // the user chooses in the Export Store dialog.
+    void ExportWholeStore();
 
     // Shows MessageList in the list under the progress dialog; gives the window back
     // through guard once the rows are shown.
@@ -120,6 +124,9 @@ class TForm1 : public QMainWindow, public DialogHost {
     QString TempEmlPath() const;
     void DoExtractMessages(bool selectedOnly);
     std::optional<std::string> ChooseTargetDirectory();
+    // The window's own item beside the shared menus: the other window does not offer it yet.
+    void AddExportStoreMenuItem();
+    void DoExportStore(const StoreExportChoices& choices);
 
     UserInteraction& interaction_;
     // Made before the tree and the list, which show their texts in it.

@@ -140,6 +140,7 @@ void TForm1::OpenCatalogue() {
     state_.MessageList.clear();
     // Read before the old tree goes, so a file that cannot be opened leaves it standing.
     ReadDbxIndex(reader_, state_.CurrentMailFile, &state_.FolderList, nullptr);
+    state_.Catalogue = state_.CurrentMailFile;
     ListFolder_->RemoveAllNodes();
     if (!state_.FolderList.empty()) ListFolder_->BuildFolderTree(state_.FolderList);
 }
@@ -154,6 +155,7 @@ void TForm1::OpenSingleFile(const std::string& path) {
     scratch.clear();
 
     ListFolder_->RemoveAllNodes();
+    state_.Catalogue.clear();
     ListFolder_->AddSingleFileNode(SingleFileNode(path));
 
     state_.FileJustOpened = true;
