@@ -21,6 +21,8 @@ packages=(
     g++-mingw-w64-x86-64 wine wine64
     # The Win32 window's checks: clicks on a private Xvfb display (xvfb is listed above)
     xdotool
+    # The Windows zip's contents, listed by the Windows checks
+    unzip
 )
 
 # Another program may be installing packages (a desktop's automatic updates hold the lock
