@@ -5,7 +5,8 @@
 // are placed in the window's process, since a control only writes into its own.
 //
 //   window_probe tree | tree-selected | rows [N] | status | tree-point NAME | header-point COLUMN |
-//                row-point ROW | menu-point | button-point CAPTION | box [cancel] | browse PATH |
+//                row-point ROW | menu-point | button-point CAPTION | box [cancel] |
+//                browse PATH [timed] | timed-click X Y |
 //                open-file PATH | wait-idle | close | texts CLASS |
 //                set-text CLASS INDEX TEXT | press CLASS CAPTION | tick CLASS INDEX |
 //                set-date CLASS INDEX YEAR MONTH DAY
@@ -280,8 +281,30 @@ int Box(bool cancel) {
     return 0;
 }
 
-// Chooses path in the shell's folder browser and presses OK.
-int Browse(const std::wstring& path) {
+// Waits for the run a click or a dialog's OK has started to end, and gives its time in
+// milliseconds since start: the main window is disabled (or the progress dialog shows) while
+// a command runs, and it ends with the window enabled again and the progress dialog hidden,
+// or with a box that the command shows at its end. Neither style nor visibility is asked of
+// the busy window's thread, so the polling does not wait on it.
+long long WaitForRun(HWND form, ULONGLONG start) {
+    const auto progressShown = [] {
+        HWND progress = FindWindowW(L"TFrmProgress", nullptr);
+        return progress != nullptr && IsWindowVisible(progress);
+    };
+    const auto boxShown = [] {
+        HWND box = FindWindowW(L"#32770", nullptr);
+        return box != nullptr && IsWindowVisible(box);
+    };
+    for (int tries = 0; tries < 3000 && IsWindowEnabled(form) && !progressShown(); ++tries) {
+        Sleep(1);
+    }
+    while (!(IsWindowEnabled(form) && !progressShown()) && !boxShown()) Sleep(5);
+    return static_cast<long long>(GetTickCount64() - start);
+}
+
+// Chooses path in the shell's folder browser and presses OK; timed, then waits for the run
+// that follows and prints its time.
+int Browse(const std::wstring& path, bool timed) {
     HWND dialog = WaitForDialog(L"Browse for Folder");
     if (dialog == nullptr) {
         std::printf("no folder browser\n");
@@ -306,10 +329,27 @@ int Browse(const std::wstring& path) {
                      reinterpret_cast<LPARAM>(block.At<wchar_t>()));
         Sleep(500);
     }
+    const ULONGLONG start = GetTickCount64();
     PostMessageW(dialog, WM_COMMAND, IDOK, 0);
     CloseHandle(process);
-    for (int tries = 0; tries < 200 && IsWindow(dialog); ++tries) Sleep(50);
-    return IsWindow(dialog) ? 1 : 0;
+    for (int tries = 0; tries < 2000 && IsWindow(dialog); ++tries) Sleep(5);
+    if (IsWindow(dialog)) return 1;
+    if (timed) std::printf("%lld\n", WaitForRun(MainWindow(), start));
+    return 0;
+}
+
+// Clicks at a place on the screen, as the mouse does, and prints the time of the run the
+// click starts.
+int TimedClick(HWND form, int x, int y) {
+    SetCursorPos(x, y);
+    INPUT click[2] = {};
+    click[0].type = click[1].type = INPUT_MOUSE;
+    click[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    click[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    const ULONGLONG start = GetTickCount64();
+    SendInput(2, click, sizeof(INPUT));
+    std::printf("%lld\n", WaitForRun(form, start));
+    return 0;
 }
 
 // Chooses a file by its path in the file-open dialog and presses Open.
@@ -454,7 +494,9 @@ int main(int argc, char** argv) {
     if (argc < 2) return 2;
     const std::string command = argv[1];
     if (command == "box") return Box(argc > 2 && std::strcmp(argv[2], "cancel") == 0);
-    if (command == "browse" && argc > 2) return Browse(WideArgument(argv[2]));
+    if (command == "browse" && argc > 2) {
+        return Browse(WideArgument(argv[2]), argc > 3 && std::strcmp(argv[3], "timed") == 0);
+    }
     if (command == "set-text" && argc > 4) {
         return SetText(WideArgument(argv[2]).c_str(), std::atoi(argv[3]), WideArgument(argv[4]));
     }
@@ -485,6 +527,9 @@ int main(int argc, char** argv) {
     }
     if (command == "wait-idle") return WaitIdle(form);
     if (command == "close") return Close(form);
+    if (command == "timed-click" && argc > 3) {
+        return TimedClick(form, std::atoi(argv[2]), std::atoi(argv[3]));
+    }
     HANDLE process = OpenWindowProcess(form);
     int result = 2;
     if (command == "tree") result = Tree(process, form, nullptr);
