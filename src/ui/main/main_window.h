@@ -7,8 +7,8 @@
 
 #include <QMainWindow>
 
+#include "ui/common/browser_state.h"
 #include "ui/dialogs/dialog_host.h"
-#include "ui/main/browser_state.h"
 
 class QAction;
 class QLabel;
@@ -97,8 +97,6 @@ class TForm1 : public QMainWindow, public DialogHost {
     void DoListMailSelectItem(int row);
     // Reads the text of the message at row into RichEdit1_, under the busy cursor.
     void ReadRowIntoRichEdit(int row);
-    void OpenCatalogue();
-    void OpenSingleFile(const std::string& path);
     QString TempEmlPath() const;
     void DoExtractMessages(bool selectedOnly);
     std::optional<std::string> ChooseTargetDirectory();

@@ -8,6 +8,7 @@
 #include "listing/message_rows.h"
 #include "recovery/recovery_scan.h"
 #include "store/store_paths.h"
+#include "ui/common/mail_file_steps.h"
 #include "ui/common/window_texts.h"
 #include "ui/dialogs/command_guard.h"
 #include "ui/dialogs/progress_dialog.h"
@@ -125,40 +126,17 @@ void TForm1::OpenMailFile() {
 void TForm1::DoOpenMailFile() {
     const std::optional<QString> chosen = interaction_.ChooseMailFile(this);
     if (!chosen) return;
-    state_.CurrentMailFile = PathText(*chosen);
-    // Exactly this name, in this case: "Folders.dbx" is read as a folder of messages.
-    if (IsCatalogueFile(state_.CurrentMailFile)) {
-        OpenCatalogue();
-    } else {
-        OpenSingleFile(state_.CurrentMailFile);
-    }
-}
-
-void TForm1::OpenCatalogue() {
     ShowMessageListRows(0);
-    state_.FolderList.clear();
-    state_.MessageList.clear();
     // Read before the old tree goes, so a file that cannot be opened leaves it standing.
-    ReadDbxIndex(reader_, state_.CurrentMailFile, &state_.FolderList, nullptr);
+    const OpenedMailFile opened = OpenChosenMailFile(reader_, state_, PathText(*chosen));
     ListFolder_->RemoveAllNodes();
-    if (!state_.FolderList.empty()) ListFolder_->BuildFolderTree(state_.FolderList);
-}
-
-void TForm1::OpenSingleFile(const std::string& path) {
-    ShowMessageListRows(0);
-    state_.FolderList.clear();
-    state_.MessageList.clear();
-    MessageList scratch;
-    ReadDbxIndex(reader_, path, nullptr, &scratch);
-    const bool corrupted = scratch.empty();
-    scratch.clear();
-
-    ListFolder_->RemoveAllNodes();
-    ListFolder_->AddSingleFileNode(SingleFileNode(path));
-
-    state_.FileJustOpened = true;
+    if (opened.Catalogue) {
+        if (!state_.FolderList.empty()) ListFolder_->BuildFolderTree(state_.FolderList);
+        return;
+    }
+    ListFolder_->AddSingleFileNode(opened.SingleFileNode);
     DoLoadCurrentFolder();
-    if (corrupted) {
+    if (opened.Corrupted) {
         interaction_.ShowNotice(
             this, QString::fromLatin1(kCorruptedFileNotice.data(), kCorruptedFileNotice.size()));
     }

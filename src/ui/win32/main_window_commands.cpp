@@ -14,6 +14,7 @@
 #include "store/store_location.h"
 #include "store/store_paths.h"
 #include "ui/common/error_box_text.h"
+#include "ui/common/mail_file_steps.h"
 #include "ui/common/preview_place.h"
 #include "ui/common/run_progress.h"
 #include "ui/common/window_texts.h"
@@ -228,43 +229,20 @@ void TForm1::OpenMailFile() {
     RunCommand([this] {
         const std::optional<std::string> chosen = interaction_.ChooseMailFile(window_);
         if (!chosen) return;
-        state_.CurrentMailFile = *chosen;
-        // Exactly this name, in this case: "Folders.dbx" is read as a folder of messages.
-        if (IsCatalogueFile(state_.CurrentMailFile)) {
-            OpenCatalogue();
-        } else {
-            OpenSingleFile(state_.CurrentMailFile);
+        SetRowCount(0);
+        // Read before the old tree goes, so a file that cannot be opened leaves it standing.
+        const OpenedMailFile opened = OpenChosenMailFile(reader_, state_, *chosen);
+        RemoveAllNodes();
+        if (opened.Catalogue) {
+            BuildFolderTree();
+            return;
         }
+        TreeView_SelectItem(
+            ListFolder_,
+            AddFolderNode(std::make_shared<Toe5_FolderInfo>(opened.SingleFileNode), TVI_ROOT));
+        LoadCurrentFolder();
+        if (opened.Corrupted) interaction_.ShowNotice(window_, std::string(kCorruptedFileNotice));
     });
-}
-
-void TForm1::OpenCatalogue() {
-    SetRowCount(0);
-    state_.FolderList.clear();
-    state_.MessageList.clear();
-    // Read before the old tree goes, so a file that cannot be opened leaves it standing.
-    ReadDbxIndex(reader_, state_.CurrentMailFile, &state_.FolderList, nullptr);
-    RemoveAllNodes();
-    BuildFolderTree();
-}
-
-void TForm1::OpenSingleFile(const std::string& path) {
-    SetRowCount(0);
-    state_.FolderList.clear();
-    state_.MessageList.clear();
-    MessageList scratch;
-    ReadDbxIndex(reader_, path, nullptr, &scratch);
-    const bool corrupted = scratch.empty();
-    scratch.clear();
-
-    RemoveAllNodes();
-    TreeView_SelectItem(
-        ListFolder_,
-        AddFolderNode(std::make_shared<Toe5_FolderInfo>(SingleFileNode(path)), TVI_ROOT));
-
-    state_.FileJustOpened = true;
-    LoadCurrentFolder();
-    if (corrupted) interaction_.ShowNotice(window_, std::string(kCorruptedFileNotice));
 }
 
 namespace {
@@ -381,18 +359,16 @@ class ProgressScanObserver final : public ScanObserver {
 void TForm1::RecoverMessages() {
     RunCommand([this] {
         CancelRequested = false;
-        state_.RecoveredMode = true;
         Busy busy(window_);
         SetRowCount(0);
-        state_.MessageList.clear();
+        std::optional<RecoveredTexts> told;
         {
             ProgressScanObserver observer(window_);
-            ScanForMessages(reader_, state_.CurrentMailFile, kScanStart, state_.MessageList,
-                            observer);
+            told = RecoverCurrentMailFile(reader_, state_, observer);
         }
-        if (!CancelRequested) {
-            interaction_.ShowNotice(window_, RecoveredNotice(state_.MessageList.size()));
-            ShowNote(RecoveredOutcome(state_.MessageList.size()));
+        if (told) {
+            interaction_.ShowNotice(window_, told->Notice);
+            ShowNote(told->StatusNote);
         }
         PresentMessageList();
     });
