@@ -303,7 +303,7 @@ long long WaitForRun(HWND form, ULONGLONG start) {
 }
 
 // Chooses path in the shell's folder browser and presses OK; timed, then waits for the run
-// that follows and prints its time.
+// that follows and prints its time in milliseconds.
 int Browse(const std::wstring& path, bool timed) {
     HWND dialog = WaitForDialog(L"Browse for Folder");
     if (dialog == nullptr) {
@@ -339,7 +339,7 @@ int Browse(const std::wstring& path, bool timed) {
 }
 
 // Clicks at a place on the screen, as the mouse does, and prints the time of the run the
-// click starts.
+// click starts, in milliseconds.
 int TimedClick(HWND form, int x, int y) {
     SetCursorPos(x, y);
     INPUT click[2] = {};
