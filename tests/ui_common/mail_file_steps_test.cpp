@@ -41,6 +41,34 @@ BrowserState Browsing() {
     return state;
 }
 
+TEST(LoadFocusedFolder, ReadsTheNodesFileAndNotesItsDamage) {
+    testing::TempDir dir;
+    // With its trailing separator, as the registry's store directory is taken.
+    const std::string store = (dir.Path() / "").string();
+    dir.Write("Inbox.dbx", fixture::BuildMessageFile(Mails(2)).Bytes());
+    dir.Write("Lost.dbx", FolderWithoutIndex());
+    const struct {
+        std::string File;
+        std::size_t Listed;
+        std::string Note;
+    } cases[] = {
+        {"Inbox.dbx", 2, ""},
+        {"Lost.dbx", 0, "Index damaged: use Recover to look for more messages"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        ReaderState reader;
+        BrowserState state = Browsing();
+        state.CurrentMailFile = store + "folders.dbx";
+        state.RecoveredMode = true;
+        const Toe5_FolderInfo node{"Folder", 1, 0, c.File};
+        EXPECT_EQ(LoadFocusedFolder(reader, state, store, &node, 2), c.Note);
+        EXPECT_EQ(state.MessageList.size(), c.Listed);
+        EXPECT_EQ(state.CurrentMailFile, store + c.File);
+        EXPECT_FALSE(state.RecoveredMode);
+    }
+}
+
 TEST(OpenChosenMailFile, CatalogueOrSingleFile) {
     testing::TempDir dir;
     const std::string catalogue = dir.Write(

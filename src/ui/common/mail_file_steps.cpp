@@ -1,9 +1,33 @@
 #include "ui/common/mail_file_steps.h"
 
 #include "listing/folder_load.h"
+#include "recovery/recovery_scan.h"
 #include "ui/common/window_texts.h"
 
 namespace dorvane::ui {
+
+std::string LoadFocusedFolder(ReaderState& reader, BrowserState& state,
+                              const std::string& storeRoot, const Toe5_FolderInfo* focused,
+                              std::size_t nodeCount) {
+    state.RecoveredMode = false;
+    const FolderLoadPlan plan =
+        PlanFolderLoad(state.CurrentMailFile, storeRoot, focused, nodeCount, state.FileJustOpened);
+    state.CurrentMailFile = plan.CurrentMailFile;
+    state.MessageList.clear();
+    std::string note;
+    if (plan.ReadIndex) {
+        // Never a catalogue's records: with no folder list given the reader lists nothing
+        // from a catalogue.
+        ReadDbxIndex(reader, state.CurrentMailFile, nullptr, &state.MessageList);
+        const std::size_t listed = state.MessageList.size();
+        WarnIfIndexMissesText(reader, state.CurrentMailFile, listed);
+        note = FileWarningsNote(reader.Warnings, listed);
+    }
+    // Cleared only once read: a file just opened that could not be read is read again by
+    // the next load.
+    state.FileJustOpened = false;
+    return note;
+}
 
 OpenedMailFile OpenChosenMailFile(ReaderState& reader, BrowserState& state,
                                   const std::string& path) {

@@ -1,6 +1,7 @@
 #pragma once
 
-// The steps of Open DBX File and Recover that decide what happens to the browsing state,
+// The steps of a folder's load, Open DBX File and Recover that decide what happens to the
+// browsing state,
 // the same in both windows. Each window empties its list view before a step (the view must
 // not show rows of records about to go), then shows what the step returns in its own way.
 
@@ -12,6 +13,14 @@
 #include "ui/common/browser_state.h"
 
 namespace dorvane::ui {
+
+// A load of the folder whose node has the focus (null for none), in a tree of nodeCount
+// nodes, with the store directory as the registry gives it now: read as stored text again,
+// the file the load reads becomes current and the list is refilled from its index.
+// Returns the status bar's note on that file's damage, empty when nothing was read.
+std::string LoadFocusedFolder(ReaderState& reader, BrowserState& state,
+                              const std::string& storeRoot, const Toe5_FolderInfo* focused,
+                              std::size_t nodeCount);
 
 // What the window shows after a file was chosen to open.
 struct OpenedMailFile {

@@ -89,8 +89,6 @@ class TForm1 : public QMainWindow, public DialogHost {
     void FormDestroy();
     void BuildMenusAndToolBar();
     void ShowMessageListRows(int rows);
-    // Says in the status bar what reading the loaded file warned about, if anything.
-    void ShowFileWarnings(std::size_t listed);
     void DoLoadCurrentFolder();
     void DoOpenMailFile();
     void DoRecoverMessages();

@@ -48,11 +48,6 @@ void TForm1::ShowMessageListRows(int rows) {
     ListMail_->viewport()->repaint();
 }
 
-void TForm1::ShowFileWarnings(std::size_t listed) {
-    WarnIfIndexMissesText(reader_, state_.CurrentMailFile, listed);
-    StatusNote_->setText(PathQString(FileWarningsNote(reader_.Warnings, listed)));
-}
-
 void TForm1::ListFolderClick() {
     if (ListFolder_->FocusedNodeData() != nullptr) LoadCurrentFolder();
 }
@@ -63,28 +58,14 @@ void TForm1::LoadCurrentFolder() {
 
 void TForm1::DoLoadCurrentFolder() {
     CancelRequested = false;
-    state_.RecoveredMode = false;
     CommandGuard guard(this);
     if (ListFolder_->NodeCount() == 0) return;
-
-    // Asked at every load: the registry may have changed since the last one.
-    const FolderLoadPlan plan =
-        PlanFolderLoad(state_.CurrentMailFile, locateStoreRoot_(), ListFolder_->FocusedNodeData(),
-                       ListFolder_->NodeCount(), state_.FileJustOpened);
-    state_.CurrentMailFile = plan.CurrentMailFile;
-
     ShowMessageListRows(0);
-    state_.MessageList.clear();
     RichEdit1_.clear();
-    if (plan.ReadIndex) {
-        // Never a catalogue's records: with no folder list given the reader lists nothing
-        // from a catalogue.
-        ReadDbxIndex(reader_, state_.CurrentMailFile, nullptr, &state_.MessageList);
-        ShowFileWarnings(state_.MessageList.size());
-    } else {
-        StatusNote_->clear();
-    }
-    state_.FileJustOpened = false;
+    // Asked at every load: the registry may have changed since the last one.
+    StatusNote_->setText(
+        PathQString(LoadFocusedFolder(reader_, state_, locateStoreRoot_(),
+                                      ListFolder_->FocusedNodeData(), ListFolder_->NodeCount())));
     if (!state_.MessageList.empty()) PresentMessageList(guard);
 }
 

@@ -79,7 +79,6 @@ class TForm1 final : public SearchHost, public BatchHost {
 
     void SetRowCount(std::size_t rows);
     std::vector<std::size_t> SelectedRows() const;
-    void ShowFileWarnings(std::size_t listed);
     void ShowNote(const std::string& text);
     std::string TempEmlPath() const;
     // Disables the main window for a command and gives it back when the command ends.

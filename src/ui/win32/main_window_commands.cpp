@@ -105,11 +105,6 @@ void TForm1::ShowNote(const std::string& text) {
     SendMessageW(statusBar_, SB_SETTEXTW, 1, reinterpret_cast<LPARAM>(note.c_str()));
 }
 
-void TForm1::ShowFileWarnings(std::size_t listed) {
-    WarnIfIndexMissesText(reader_, state_.CurrentMailFile, listed);
-    ShowNote(FileWarningsNote(reader_.Warnings, listed));
-}
-
 std::vector<std::size_t> TForm1::SelectedRows() const {
     std::vector<std::size_t> rows;
     for (int row = ListView_GetNextItem(ListMail_, -1, LVNI_SELECTED); row >= 0;
@@ -126,26 +121,13 @@ void TForm1::ListFolderClick() {
 void TForm1::LoadCurrentFolder() {
     RunCommand([this] {
         CancelRequested = false;
-        state_.RecoveredMode = false;
         Busy busy(window_);
         if (nodes_.empty()) return;
-        // Asked at every load: the registry may have changed since the last one.
-        const FolderLoadPlan plan =
-            PlanFolderLoad(state_.CurrentMailFile, LocateStoreRoot(), FocusedNodeData(),
-                           nodes_.size(), state_.FileJustOpened);
-        state_.CurrentMailFile = plan.CurrentMailFile;
         SetRowCount(0);
-        state_.MessageList.clear();
         RichEdit1_.clear();
-        if (plan.ReadIndex) {
-            // Never a catalogue's records: with no folder list given the reader lists
-            // nothing from a catalogue.
-            ReadDbxIndex(reader_, state_.CurrentMailFile, nullptr, &state_.MessageList);
-            ShowFileWarnings(state_.MessageList.size());
-        } else {
-            ShowNote({});
-        }
-        state_.FileJustOpened = false;
+        // Asked at every load: the registry may have changed since the last one.
+        ShowNote(LoadFocusedFolder(reader_, state_, LocateStoreRoot(), FocusedNodeData(),
+                                   nodes_.size()));
         PresentMessageList();
     });
 }
