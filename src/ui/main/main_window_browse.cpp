@@ -4,9 +4,7 @@
 #include <QHeaderView>
 #include <QLabel>
 
-#include "listing/folder_load.h"
 #include "listing/message_rows.h"
-#include "recovery/recovery_scan.h"
 #include "store/store_paths.h"
 #include "ui/common/mail_file_steps.h"
 #include "ui/common/window_texts.h"

@@ -6,7 +6,6 @@
 
 #include "export/message_export.h"
 #include "export/store_export.h"
-#include "listing/folder_load.h"
 #include "listing/message_sort.h"
 #include "platform/platform_error.h"
 #include "platform/text_encoding.h"
