@@ -231,8 +231,8 @@ sent="$store\\Sent Items.dbx"
 click button-point "Open Archive"
 probe open-file "$sent" > /dev/null
 probe wait-idle > /dev/null
-check "open file: its rows" "$(run "$cli" list "$sent" | tail -n +2 | steady)" \
-    "$(probe rows | tail -n +2 | steady)"
+check "open file: its node and rows" "Sent Items.dbx
+$(run "$cli" list "$sent" | tail -n +2 | steady)" "$(probe tree; probe rows | tail -n +2 | steady)"
 
 # A selected row is written to temp.eml beside the program, as the command line exports
 # it; with no program for .eml files, View says where the message is.
