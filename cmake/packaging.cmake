@@ -1,13 +1,24 @@
 # Installation layout and packages: a Debian package on Linux, a ZIP of the Windows build.
 include(GNUInstallDirs)
 
-install(TARGETS dorvane-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The Windows zip is unpacked and run where it lies: the programs, the help file, the
+# README and the licence side by side at its top, as people expect of a Windows program.
+# Elsewhere the system's layout.
+if(WIN32)
+    set(dorvane_program_dir .)
+    set(dorvane_doc_dir .)
+else()
+    set(dorvane_program_dir ${CMAKE_INSTALL_BINDIR})
+    set(dorvane_doc_dir ${CMAKE_INSTALL_DOCDIR})
+endif()
+
+install(TARGETS dorvane-cli RUNTIME DESTINATION ${dorvane_program_dir})
 if(TARGET dorvane)
-    install(TARGETS dorvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(TARGETS dorvane RUNTIME DESTINATION ${dorvane_program_dir})
 endif()
 # The help file sits beside the program, where the window's Help looks for it.
 if(DEFINED DORVANE_HELP_FILE)
-    install(FILES ${DORVANE_HELP_FILE} DESTINATION ${CMAKE_INSTALL_BINDIR} OPTIONAL)
+    install(FILES ${DORVANE_HELP_FILE} DESTINATION ${dorvane_program_dir} OPTIONAL)
 endif()
 if(UNIX AND NOT APPLE)
     install(FILES ${PROJECT_SOURCE_DIR}/packaging/dorvane.desktop
@@ -15,7 +26,8 @@ if(UNIX AND NOT APPLE)
     install(FILES ${PROJECT_SOURCE_DIR}/packaging/dorvane.svg
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 endif()
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
+        DESTINATION ${dorvane_doc_dir})
 
 set(CPACK_PACKAGE_NAME dorvane)
 set(CPACK_PACKAGE_VENDOR "Dorvane developers")
@@ -23,6 +35,7 @@ set(CPACK_PACKAGE_CONTACT "Dorvane developers <support@dorvane.example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Reads, searches and exports Outlook Express 5 mail stores")
 set(CPACK_PACKAGE_HOMEPAGE_URL "https://dorvane.example.org/")
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 if(WIN32)
     set(CPACK_GENERATOR ZIP)

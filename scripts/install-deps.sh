@@ -29,6 +29,8 @@ packages=(
     # The Thunderbird export opened in Thunderbird itself, driven through its Marionette
     # remote protocol on a private Xvfb display
     thunderbird
+    # The Windows zip's contents, listed by the Windows checks
+    unzip
 )
 
 # Another program may be installing packages (a desktop's automatic updates hold the lock

@@ -71,6 +71,14 @@ click() {  # click WHAT ARGS...: a mouse click on the place the probe reports
     # shellcheck disable=SC2086 # "X Y"
     [ -n "$place" ] && xdotool mousemove $place click 1
 }
+# The window's menus cannot be read from outside under Wine: a click opens the first one
+# and the keyboard walks from there (Right to the next menu, Up from the top to the last
+# item).
+menu() {  # menu KEYS...
+    click menu-point
+    sleep 0.5
+    xdotool key "$@"
+}
 start_window() {
     wine "$window" > /dev/null 2>&1 &
     window_pid=$!
@@ -108,6 +116,20 @@ list=$(run "$cli" list "$inbox" | tail -n +2 | steady)
 check "rows after a click" "$(echo "$list" | wc -l | tr -d ' ')
 $list" "$(probe rows | steady)"
 check_shown "status bar after a click" "20 messages	" status
+
+# Keyboard moves in the tree select the next folder but load nothing; a click on it does.
+xdotool windowfocus "$(xdotool search --name '^Dorvane$' | head -n 1)"
+sleep 0.3
+xdotool key Down
+sleep 0.5
+check "keyboard move: next folder, Inbox still listed" "Family
+20" "$(probe tree-selected; probe rows 0)"
+click tree-point Family
+probe wait-idle > /dev/null
+check_shown "click after a keyboard move loads" \
+    "$(run "$cli" list "$store\\Family.dbx" | tail -n +2 | wc -l | tr -d ' ')" rows 0
+click tree-point Inbox
+probe wait-idle > /dev/null
 
 # Header clicks: descending first, then ascending, whichever the column.
 click header-point 6
@@ -175,6 +197,106 @@ check "recover box" "dorvane	$recovered messages recovered." "$(probe box)"
 probe wait-idle > /dev/null
 check_shown "recovered rows" "$recovered" rows 0
 check_shown "status bar after recover" "$recovered messages	$recovered messages recovered" status
+
+# About: the last item of the last menu shows the about box with its texts and links.
+menu Right Right Up Return
+check "about box" "About Dorvane
+Dorvane
+Version $(sed -nE 's/^project\(Dorvane VERSION ([0-9.]+).*/\1/p' "$(dirname "$0")/../../CMakeLists.txt")
+Copyright © 2026 The Dorvane developers. MIT licence.
+Web Site:
+<a>https://dorvane.example.org/</a>
+Tech Support:
+<a>support@dorvane.example.org</a>
+OK" "$(probe texts TAboutBox)"
+probe press TAboutBox OK > /dev/null
+
+# Help hands help.chm beside the program to the shell, which here starts a stand-in that
+# writes down the file it was given; without the file, a box names it.
+help="$(windows_path "$build/src/ui")\\help.chm"
+wine reg add 'HKCR\chm.file\shell\open\command' /ve /t REG_SZ /f /d \
+    "\"$(windows_path "$build/tests/windows")\\shell_record.exe\" \"$(windows_path "$out")\\shell.log\" \"%1\"" \
+    > /dev/null 2>&1
+click button-point Help
+for _ in $(seq 20); do [ -s "$out/shell.log" ] && break; sleep 0.5; done
+check "help: the help file to the shell" "$help" "$(tr -d '\r' < "$out/shell.log" 2> /dev/null)"
+mv "$build/src/ui/help.chm" "$out/help.chm"
+click button-point Help
+check "help file missing" "dorvane	No program is set up to open help.chm. The help is the file $help." \
+    "$(probe box)"
+mv "$out/help.chm" "$build/src/ui/help.chm"
+
+# Open DBX File: the chosen file alone in the tree, its messages in the list.
+sent="$store\\Sent Items.dbx"
+click button-point "Open Archive"
+probe open-file "$sent" > /dev/null
+probe wait-idle > /dev/null
+check "open file: its node and rows" "Sent Items.dbx
+$(run "$cli" list "$sent" | tail -n +2 | steady)" "$(probe tree; probe rows | tail -n +2 | steady)"
+
+# A selected row is written to temp.eml beside the program, as the command line exports
+# it; with no program for .eml files, View says where the message is.
+mkdir -p "$out/sent"
+run "$cli" extract "$sent" "$(windows_path "$out/sent")" > /dev/null
+rm -f "$build/src/ui/temp.eml"
+click row-point 0
+probe wait-idle > /dev/null
+check "preview: temp.eml" "yes" \
+    "$(cmp -s "$build/src/ui/temp.eml" "$out/sent/1_"*.eml && echo yes || echo no)"
+click button-point View
+check "view without a program for .eml" \
+    "dorvane	No program is set up to open .eml files. The message is saved as $(windows_path "$build/src/ui")\\temp.eml." \
+    "$(probe box)"
+
+# Extract Selected with rows 1, 3 and 5 selected writes those three, numbered 1 to 3.
+for row in 2 4; do
+    # shellcheck disable=SC2046 # "X Y"
+    xdotool keydown ctrl mousemove $(probe row-point "$row") click 1 keyup ctrl
+done
+probe wait-idle > /dev/null
+mkdir -p "$out/selected" "$out/expected"
+i=0
+for number in 1 3 5; do
+    i=$((i + 1))
+    for file in "$out/sent/${number}_"*.eml; do
+        file=${file##*/}
+        cp "$out/sent/$file" "$out/expected/${i}_${file#*_}"
+    done
+done
+click button-point "Extract Selected"
+probe browse "$(windows_path "$out/selected")" > /dev/null
+probe wait-idle > /dev/null
+check "extract selected: those rows" "yes" "$(same_exports "$out/expected" "$out/selected")"
+
+# Search by received date: the pickers, ticked and set, narrow the list as the command
+# line's --after and --before do.
+click button-point "Search Mail"
+probe tick TFormSearch 0 > /dev/null
+probe set-date TFormSearch 0 2006 6 1 > /dev/null
+probe tick TFormSearch 1 > /dev/null
+probe set-date TFormSearch 1 2003 1 1 > /dev/null
+probe press TFormSearch "Find Now" > /dev/null
+probe wait-idle > /dev/null
+check "search by date" \
+    "$(run "$cli" list "$sent" --after 2003-01-01 --before 2006-06-01 | tail -n +2 | LC_ALL=C sort | steady)" \
+    "$(probe rows | tail -n +2 | LC_ALL=C sort | steady)"
+probe press TFormSearch Cancel > /dev/null
+
+# Cancel in the progress dialog stops Extract All of a large folder: fewer files than
+# rows, and the status bar counts the files there are.
+run "$build/tests/windows/large_folder.exe" "$(windows_path "$out")\\large.dbx" 5000 > /dev/null
+mkdir -p "$out/cancelled"
+click button-point "Open Archive"
+probe open-file "$(windows_path "$out")\\large.dbx" > /dev/null
+probe wait-idle > /dev/null
+click button-point "Extract All"
+probe browse "$(windows_path "$out/cancelled")" > /dev/null
+probe press TFrmProgress Cancel > /dev/null
+probe wait-idle > /dev/null
+written=$(find "$out/cancelled" -name '*.eml' | wc -l | tr -d ' ')
+check "cancel: fewer files" "yes" "$([ "$written" -gt 0 ] && [ "$written" -lt 5000 ] && echo yes || echo no)"
+check_shown "cancel: status bar" \
+    "5000 messages	$written messages written to $(windows_path "$out/cancelled")\\" status
 
 probe close > /dev/null
 wait "$window_pid"

@@ -4,9 +4,12 @@
 // message boxes, whose text it prints before pressing OK. The structures the controls fill
 // are placed in the window's process, since a control only writes into its own.
 //
-//   window_probe tree | rows [N] | status | tree-point NAME | header-point COLUMN |
-//                button-point CAPTION | box [cancel] | browse PATH | wait-idle | close |
-//                set-text CLASS INDEX TEXT | press CLASS CAPTION
+//   window_probe tree | tree-selected | rows [N] | status | tree-point NAME | header-point COLUMN |
+//                row-point ROW | menu-point | button-point CAPTION | box [cancel] |
+//                browse PATH [timed] | timed-click X Y |
+//                open-file PATH | wait-idle | close | texts CLASS |
+//                set-text CLASS INDEX TEXT | press CLASS CAPTION | tick CLASS INDEX |
+//                set-date CLASS INDEX YEAR MONTH DAY
 
 #include <windows.h>
 // After windows.h, whose types they need.
@@ -141,6 +144,15 @@ int Tree(HANDLE process, HWND form, const wchar_t* pointFor) {
     return pointFor == nullptr || found ? 0 : 1;
 }
 
+// The node the tree shows selected, which a keyboard move carries along.
+int TreeSelected(HANDLE process, HWND form) {
+    HWND tree = Child(form, WC_TREEVIEWW);
+    HTREEITEM item = TreeView_GetSelection(tree);
+    if (item == nullptr) return 1;
+    std::printf("%s\n", Narrow(TreeText(process, tree, item)).c_str());
+    return 0;
+}
+
 int Rows(HANDLE process, HWND form, int shown) {
     HWND list = Child(form, WC_LISTVIEWW);
     const int count = ListView_GetItemCount(list);
@@ -173,6 +185,32 @@ int HeaderPoint(HANDLE process, HWND form, int column) {
     RECT rect{};
     block.Read(&rect, sizeof rect);
     PrintPoint(header, rect);
+    return 0;
+}
+
+int RowPoint(HANDLE process, HWND form, int row) {
+    HWND list = Child(form, WC_LISTVIEWW);
+    RemoteBlock block(process, sizeof(RECT));
+    RECT request{LVIR_LABEL, 0, 0, 0};
+    block.Write(&request, sizeof request);
+    if (SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(row),
+                     reinterpret_cast<LPARAM>(block.At<RECT>())) == 0) {
+        return 1;
+    }
+    RECT rect{};
+    block.Read(&rect, sizeof rect);
+    PrintPoint(list, rect);
+    return 0;
+}
+
+// The place of the menu bar's first menu, just left of its caption's middle. Menus cannot
+// be read from another process under Wine (neither their items nor their places): a click
+// there opens the first menu, and the keyboard moves on from it.
+int MenuPoint(HWND form) {
+    POINT client{0, 0};
+    ClientToScreen(form, &client);
+    std::printf("%ld %ld\n", client.x + GetSystemMetrics(SM_CXMENUCHECK),
+                client.y - GetSystemMetrics(SM_CYMENU) / 2);
     return 0;
 }
 
@@ -243,8 +281,30 @@ int Box(bool cancel) {
     return 0;
 }
 
-// Chooses path in the shell's folder browser and presses OK.
-int Browse(const std::wstring& path) {
+// Waits for the run a click or a dialog's OK has started to end, and gives its time in
+// milliseconds since start: the main window is disabled (or the progress dialog shows) while
+// a command runs, and it ends with the window enabled again and the progress dialog hidden,
+// or with a box that the command shows at its end. Neither style nor visibility is asked of
+// the busy window's thread, so the polling does not wait on it.
+long long WaitForRun(HWND form, ULONGLONG start) {
+    const auto progressShown = [] {
+        HWND progress = FindWindowW(L"TFrmProgress", nullptr);
+        return progress != nullptr && IsWindowVisible(progress);
+    };
+    const auto boxShown = [] {
+        HWND box = FindWindowW(L"#32770", nullptr);
+        return box != nullptr && IsWindowVisible(box);
+    };
+    for (int tries = 0; tries < 3000 && IsWindowEnabled(form) && !progressShown(); ++tries) {
+        Sleep(1);
+    }
+    while (!(IsWindowEnabled(form) && !progressShown()) && !boxShown()) Sleep(5);
+    return static_cast<long long>(GetTickCount64() - start);
+}
+
+// Chooses path in the shell's folder browser and presses OK; timed, then waits for the run
+// that follows and prints its time in milliseconds.
+int Browse(const std::wstring& path, bool timed) {
     HWND dialog = WaitForDialog(L"Browse for Folder");
     if (dialog == nullptr) {
         std::printf("no folder browser\n");
@@ -269,8 +329,44 @@ int Browse(const std::wstring& path) {
                      reinterpret_cast<LPARAM>(block.At<wchar_t>()));
         Sleep(500);
     }
+    const ULONGLONG start = GetTickCount64();
     PostMessageW(dialog, WM_COMMAND, IDOK, 0);
     CloseHandle(process);
+    for (int tries = 0; tries < 2000 && IsWindow(dialog); ++tries) Sleep(5);
+    if (IsWindow(dialog)) return 1;
+    if (timed) std::printf("%lld\n", WaitForRun(MainWindow(), start));
+    return 0;
+}
+
+// Clicks at a place on the screen, as the mouse does, and prints the time of the run the
+// click starts, in milliseconds.
+int TimedClick(HWND form, int x, int y) {
+    SetCursorPos(x, y);
+    INPUT click[2] = {};
+    click[0].type = click[1].type = INPUT_MOUSE;
+    click[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    click[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    const ULONGLONG start = GetTickCount64();
+    SendInput(2, click, sizeof(INPUT));
+    std::printf("%lld\n", WaitForRun(form, start));
+    return 0;
+}
+
+// Chooses a file by its path in the file-open dialog and presses Open.
+int OpenFile(const std::wstring& path) {
+    HWND dialog = WaitForDialog(L"Open");
+    if (dialog == nullptr) {
+        std::printf("no file dialog\n");
+        return 1;
+    }
+    // The file name box: an edit control in some versions of the dialog, a combo box
+    // holding one in others.
+    for (const int id : {0x480 /* edt1 */, 0x47c /* cmb13 */}) {
+        HWND box = GetDlgItem(dialog, id);
+        if (box != nullptr)
+            SendMessageW(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+    }
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
     for (int tries = 0; tries < 200 && IsWindow(dialog); ++tries) Sleep(50);
     return IsWindow(dialog) ? 1 : 0;
 }
@@ -324,6 +420,61 @@ int SetText(const wchar_t* className, int index, const std::wstring& text) {
     return 0;
 }
 
+// Prints a window's title and the texts of its controls that have one, a line each.
+int Texts(const wchar_t* className) {
+    HWND window = WaitForWindow(className);
+    if (window == nullptr) {
+        std::printf("no window\n");
+        return 1;
+    }
+    wchar_t text[1024] = {};
+    GetWindowTextW(window, text, 1024);
+    std::printf("%s\n", Narrow(text).c_str());
+    for (HWND child = GetWindow(window, GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+        text[0] = L'\0';
+        GetWindowTextW(child, text, 1024);
+        if (text[0] != L'\0') std::printf("%s\n", Narrow(text).c_str());
+    }
+    return 0;
+}
+
+// The index-th control of a class among a window's children, in their order.
+HWND NthChild(HWND window, const wchar_t* className, int index, LONG style = -1) {
+    HWND child = nullptr;
+    for (int found = -1; found < index;) {
+        child = FindWindowExW(window, child, className, nullptr);
+        if (child == nullptr) return nullptr;
+        const LONG type = GetWindowLongW(child, GWL_STYLE) & BS_TYPEMASK;
+        if (style < 0 || type == style) ++found;
+    }
+    return child;
+}
+
+// Ticks (or clears) the index-th check box of a window, as a click on it does.
+int Tick(const wchar_t* className, int index) {
+    HWND window = WaitForWindow(className);
+    HWND box = window != nullptr ? NthChild(window, WC_BUTTONW, index, BS_AUTOCHECKBOX) : nullptr;
+    if (box == nullptr) return 1;
+    SendMessageW(box, BM_CLICK, 0, 0);
+    return 0;
+}
+
+// Sets the index-th date picker of a window to a day.
+int SetDate(const wchar_t* className, int index, WORD year, WORD month, WORD day) {
+    HWND window = WaitForWindow(className);
+    HWND picker = window != nullptr ? NthChild(window, DATETIMEPICK_CLASSW, index) : nullptr;
+    if (picker == nullptr) return 1;
+    HANDLE process = OpenWindowProcess(picker);
+    RemoteBlock block(process, sizeof(SYSTEMTIME));
+    const SYSTEMTIME date{year, month, 0, day, 0, 0, 0, 0};
+    block.Write(&date, sizeof date);
+    const LRESULT set = SendMessageW(picker, DTM_SETSYSTEMTIME, GDT_VALID,
+                                     reinterpret_cast<LPARAM>(block.At<SYSTEMTIME>()));
+    CloseHandle(process);
+    return set != 0 ? 0 : 1;
+}
+
 // Presses a window's button by its caption. Posted, so that a box the click opens does not
 // hold the probe.
 int Press(const wchar_t* className, const std::wstring& caption) {
@@ -343,9 +494,21 @@ int main(int argc, char** argv) {
     if (argc < 2) return 2;
     const std::string command = argv[1];
     if (command == "box") return Box(argc > 2 && std::strcmp(argv[2], "cancel") == 0);
-    if (command == "browse" && argc > 2) return Browse(WideArgument(argv[2]));
+    if (command == "browse" && argc > 2) {
+        return Browse(WideArgument(argv[2]), argc > 3 && std::strcmp(argv[3], "timed") == 0);
+    }
     if (command == "set-text" && argc > 4) {
         return SetText(WideArgument(argv[2]).c_str(), std::atoi(argv[3]), WideArgument(argv[4]));
+    }
+    if (command == "open-file" && argc > 2) return OpenFile(WideArgument(argv[2]));
+    if (command == "texts" && argc > 2) return Texts(WideArgument(argv[2]).c_str());
+    if (command == "tick" && argc > 3) {
+        return Tick(WideArgument(argv[2]).c_str(), std::atoi(argv[3]));
+    }
+    if (command == "set-date" && argc > 6) {
+        return SetDate(WideArgument(argv[2]).c_str(), std::atoi(argv[3]),
+                       static_cast<WORD>(std::atoi(argv[4])), static_cast<WORD>(std::atoi(argv[5])),
+                       static_cast<WORD>(std::atoi(argv[6])));
     }
     if (command == "press" && argc > 3) {
         return Press(WideArgument(argv[2]).c_str(), WideArgument(argv[3]));
@@ -364,9 +527,13 @@ int main(int argc, char** argv) {
     }
     if (command == "wait-idle") return WaitIdle(form);
     if (command == "close") return Close(form);
+    if (command == "timed-click" && argc > 3) {
+        return TimedClick(form, std::atoi(argv[2]), std::atoi(argv[3]));
+    }
     HANDLE process = OpenWindowProcess(form);
     int result = 2;
     if (command == "tree") result = Tree(process, form, nullptr);
+    if (command == "tree-selected") result = TreeSelected(process, form);
     if (command == "tree-point" && argc > 2) {
         const std::wstring name = WideArgument(argv[2]);
         result = Tree(process, form, name.c_str());
@@ -375,6 +542,8 @@ int main(int argc, char** argv) {
     if (command == "status") result = Status(process, form);
     if (command == "header-point" && argc > 2)
         result = HeaderPoint(process, form, std::atoi(argv[2]));
+    if (command == "row-point" && argc > 2) result = RowPoint(process, form, std::atoi(argv[2]));
+    if (command == "menu-point") result = MenuPoint(form);
     if (command == "button-point" && argc > 2)
         result = ButtonPoint(process, form, WideArgument(argv[2]));
     CloseHandle(process);

@@ -19,7 +19,7 @@ std::string VersionLine() {
 }
 
 std::string LegalNoticeLine() {
-    return "Copyright \u00A9 2026 the Dorvane developers. All rights reserved.";
+    return "Copyright \u00A9 2026 The Dorvane developers. MIT licence.";
 }
 
 std::string AnalyzingTitle(const std::string& mailFile) {

@@ -8,8 +8,8 @@
 #include <QMainWindow>
 
 #include "platform/text_charset.h"
+#include "ui/common/browser_state.h"
 #include "ui/dialogs/dialog_host.h"
-#include "ui/main/browser_state.h"
 
 class QAction;
 class QActionGroup;
@@ -109,8 +109,6 @@ class TForm1 : public QMainWindow, public DialogHost {
     // Read Message and the Character Set menu, which only this window offers.
     void AddReaderCommands(QMenu* actions);
     void ShowMessageListRows(int rows);
-    // Says in the status bar what reading the loaded file warned about, if anything.
-    void ShowFileWarnings(std::size_t listed);
     void DoLoadCurrentFolder();
     void DoOpenMailFile();
     void DoRecoverMessages();
@@ -119,8 +117,6 @@ class TForm1 : public QMainWindow, public DialogHost {
     void ReadRowIntoRichEdit(int row);
     // The stored text of the message at row.
     std::string ReadRowText(int row);
-    void OpenCatalogue();
-    void OpenSingleFile(const std::string& path);
     QString TempEmlPath() const;
     void DoExtractMessages(bool selectedOnly);
     std::optional<std::string> ChooseTargetDirectory();

@@ -4,10 +4,9 @@
 #include <QHeaderView>
 #include <QLabel>
 
-#include "listing/folder_load.h"
 #include "listing/message_rows.h"
-#include "recovery/recovery_scan.h"
 #include "store/store_paths.h"
+#include "ui/common/mail_file_steps.h"
 #include "ui/common/window_texts.h"
 #include "ui/dialogs/command_guard.h"
 #include "ui/dialogs/progress_dialog.h"
@@ -47,11 +46,6 @@ void TForm1::ShowMessageListRows(int rows) {
     ListMail_->viewport()->repaint();
 }
 
-void TForm1::ShowFileWarnings(std::size_t listed) {
-    WarnIfIndexMissesText(reader_, state_.CurrentMailFile, listed);
-    StatusNote_->setText(PathQString(FileWarningsNote(reader_.Warnings, listed)));
-}
-
 void TForm1::ListFolderClick() {
     if (ListFolder_->FocusedNodeData() != nullptr) LoadCurrentFolder();
 }
@@ -62,28 +56,14 @@ void TForm1::LoadCurrentFolder() {
 
 void TForm1::DoLoadCurrentFolder() {
     CancelRequested = false;
-    state_.RecoveredMode = false;
     CommandGuard guard(this);
     if (ListFolder_->NodeCount() == 0) return;
-
-    // Asked at every load: the registry may have changed since the last one.
-    const FolderLoadPlan plan =
-        PlanFolderLoad(state_.CurrentMailFile, locateStoreRoot_(), ListFolder_->FocusedNodeData(),
-                       ListFolder_->NodeCount(), state_.FileJustOpened);
-    state_.CurrentMailFile = plan.CurrentMailFile;
-
     ShowMessageListRows(0);
-    state_.MessageList.clear();
     RichEdit1_.clear();
-    if (plan.ReadIndex) {
-        // Never a catalogue's records: with no folder list given the reader lists nothing
-        // from a catalogue.
-        ReadDbxIndex(reader_, state_.CurrentMailFile, nullptr, &state_.MessageList);
-        ShowFileWarnings(state_.MessageList.size());
-    } else {
-        StatusNote_->clear();
-    }
-    state_.FileJustOpened = false;
+    // Asked at every load: the registry may have changed since the last one.
+    StatusNote_->setText(
+        PathQString(LoadFocusedFolder(reader_, state_, locateStoreRoot_(),
+                                      ListFolder_->FocusedNodeData(), ListFolder_->NodeCount())));
     if (!state_.MessageList.empty()) PresentMessageList(guard);
 }
 
@@ -125,42 +105,17 @@ void TForm1::OpenMailFile() {
 void TForm1::DoOpenMailFile() {
     const std::optional<QString> chosen = interaction_.ChooseMailFile(this);
     if (!chosen) return;
-    state_.CurrentMailFile = PathText(*chosen);
-    // Exactly this name, in this case: "Folders.dbx" is read as a folder of messages.
-    if (IsCatalogueFile(state_.CurrentMailFile)) {
-        OpenCatalogue();
-    } else {
-        OpenSingleFile(state_.CurrentMailFile);
-    }
-}
-
-void TForm1::OpenCatalogue() {
     ShowMessageListRows(0);
-    state_.FolderList.clear();
-    state_.MessageList.clear();
     // Read before the old tree goes, so a file that cannot be opened leaves it standing.
-    ReadDbxIndex(reader_, state_.CurrentMailFile, &state_.FolderList, nullptr);
-    state_.Catalogue = state_.CurrentMailFile;
+    const OpenedMailFile opened = OpenChosenMailFile(reader_, state_, PathText(*chosen));
     ListFolder_->RemoveAllNodes();
-    if (!state_.FolderList.empty()) ListFolder_->BuildFolderTree(state_.FolderList);
-}
-
-void TForm1::OpenSingleFile(const std::string& path) {
-    ShowMessageListRows(0);
-    state_.FolderList.clear();
-    state_.MessageList.clear();
-    MessageList scratch;
-    ReadDbxIndex(reader_, path, nullptr, &scratch);
-    const bool corrupted = scratch.empty();
-    scratch.clear();
-
-    ListFolder_->RemoveAllNodes();
-    state_.Catalogue.clear();
-    ListFolder_->AddSingleFileNode(SingleFileNode(path));
-
-    state_.FileJustOpened = true;
+    if (opened.Catalogue) {
+        if (!state_.FolderList.empty()) ListFolder_->BuildFolderTree(state_.FolderList);
+        return;
+    }
+    ListFolder_->AddSingleFileNode(opened.SingleFileNode);
     DoLoadCurrentFolder();
-    if (corrupted) {
+    if (opened.Corrupted) {
         interaction_.ShowNotice(
             this, QString::fromLatin1(kCorruptedFileNotice.data(), kCorruptedFileNotice.size()));
     }

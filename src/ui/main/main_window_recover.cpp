@@ -1,7 +1,10 @@
 // Recover: the recovery scan over the current mail file, watched through the progress
 // dialog, and the salvaged records shown as the list.
 
+#include <optional>
+
 #include "recovery/recovery_scan.h"
+#include "ui/common/mail_file_steps.h"
 #include "ui/common/window_texts.h"
 #include "ui/dialogs/command_guard.h"
 #include "ui/dialogs/progress_dialog.h"
@@ -62,18 +65,16 @@ void TForm1::RecoverMessages() {
 
 void TForm1::DoRecoverMessages() {
     CancelRequested = false;
-    state_.RecoveredMode = true;
     CommandGuard guard(this);
     ShowMessageListRows(0);
-    state_.MessageList.clear();
+    std::optional<RecoveredTexts> told;
     {
         ProgressScanObserver observer(this);
-        ScanForMessages(reader_, state_.CurrentMailFile, kScanStart, state_.MessageList, observer);
+        told = RecoverCurrentMailFile(reader_, state_, observer);
     }
-    if (!CancelRequested) {
-        interaction_.ShowNotice(this,
-                                QString::fromStdString(RecoveredNotice(state_.MessageList.size())));
-        ShowOutcome(QString::fromStdString(RecoveredOutcome(state_.MessageList.size())));
+    if (told) {
+        interaction_.ShowNotice(this, QString::fromStdString(told->Notice));
+        ShowOutcome(QString::fromStdString(told->StatusNote));
     }
     PresentMessageList(guard);
 }

@@ -179,10 +179,13 @@ void TForm1::BuildMenu() {
 }
 
 void TForm1::BuildToolBar() {
+    // Wrapped onto a second row when the window is too narrow for all eight captions (as at
+    // its starting size with some fonts), so no button is ever out of reach.
     toolBar_ = CreateWindowExW(
         0, TOOLBARCLASSNAMEW, L"Quick",
-        WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS | CCS_NODIVIDER, 0, 0, 0, 0,
-        window_, reinterpret_cast<HMENU>(kToolBarId), GetModuleHandleW(nullptr), nullptr);
+        WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS | TBSTYLE_WRAPABLE | CCS_NODIVIDER,
+        0, 0, 0, 0, window_, reinterpret_cast<HMENU>(kToolBarId), GetModuleHandleW(nullptr),
+        nullptr);
     SendMessageW(toolBar_, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
     SendMessageW(toolBar_, TB_LOADIMAGES, IDB_STD_LARGE_COLOR,
                  reinterpret_cast<LPARAM>(HINST_COMMCTRL));

@@ -14,6 +14,7 @@
 #include <commctrl.h>
 
 #include "store/uoexpress.h"
+#include "ui/common/browser_state.h"
 #include "ui/common/command_table.h"
 #include "ui/win32/batch_window.h"
 #include "ui/win32/search_window.h"
@@ -22,17 +23,6 @@ namespace dorvane::ui::win32 {
 
 class TAboutBox;
 class UserInteraction;
-
-// What the main window's commands share. It lives as long as the window.
-struct BrowserState {
-    std::string CurrentMailFile;
-    FolderList FolderList;
-    MessageList MessageList;
-    bool RecoveredMode = false;
-    bool FileJustOpened = false;
-    int SortColumn = 0;
-    bool SortDescending = true;
-};
 
 class TForm1 final : public SearchHost, public BatchHost {
   public:
@@ -76,8 +66,6 @@ class TForm1 final : public SearchHost, public BatchHost {
     void ListMailSelectItem();
     void ViewCurrentMessage();
     void OpenMailFile();
-    void OpenCatalogue();
-    void OpenSingleFile(const std::string& path);
     void ExtractMessages(bool selectedOnly);
     void RecoverMessages();
     void ShowHelp();
@@ -91,7 +79,6 @@ class TForm1 final : public SearchHost, public BatchHost {
 
     void SetRowCount(std::size_t rows);
     std::vector<std::size_t> SelectedRows() const;
-    void ShowFileWarnings(std::size_t listed);
     void ShowNote(const std::string& text);
     std::string TempEmlPath() const;
     // Disables the main window for a command and gives it back when the command ends.

@@ -6,7 +6,6 @@
 
 #include "export/message_export.h"
 #include "export/store_export.h"
-#include "listing/folder_load.h"
 #include "listing/message_sort.h"
 #include "platform/platform_error.h"
 #include "platform/text_encoding.h"
@@ -14,6 +13,7 @@
 #include "store/store_location.h"
 #include "store/store_paths.h"
 #include "ui/common/error_box_text.h"
+#include "ui/common/mail_file_steps.h"
 #include "ui/common/preview_place.h"
 #include "ui/common/run_progress.h"
 #include "ui/common/window_texts.h"
@@ -104,11 +104,6 @@ void TForm1::ShowNote(const std::string& text) {
     SendMessageW(statusBar_, SB_SETTEXTW, 1, reinterpret_cast<LPARAM>(note.c_str()));
 }
 
-void TForm1::ShowFileWarnings(std::size_t listed) {
-    WarnIfIndexMissesText(reader_, state_.CurrentMailFile, listed);
-    ShowNote(FileWarningsNote(reader_.Warnings, listed));
-}
-
 std::vector<std::size_t> TForm1::SelectedRows() const {
     std::vector<std::size_t> rows;
     for (int row = ListView_GetNextItem(ListMail_, -1, LVNI_SELECTED); row >= 0;
@@ -125,26 +120,13 @@ void TForm1::ListFolderClick() {
 void TForm1::LoadCurrentFolder() {
     RunCommand([this] {
         CancelRequested = false;
-        state_.RecoveredMode = false;
         Busy busy(window_);
         if (nodes_.empty()) return;
-        // Asked at every load: the registry may have changed since the last one.
-        const FolderLoadPlan plan =
-            PlanFolderLoad(state_.CurrentMailFile, LocateStoreRoot(), FocusedNodeData(),
-                           nodes_.size(), state_.FileJustOpened);
-        state_.CurrentMailFile = plan.CurrentMailFile;
         SetRowCount(0);
-        state_.MessageList.clear();
         RichEdit1_.clear();
-        if (plan.ReadIndex) {
-            // Never a catalogue's records: with no folder list given the reader lists
-            // nothing from a catalogue.
-            ReadDbxIndex(reader_, state_.CurrentMailFile, nullptr, &state_.MessageList);
-            ShowFileWarnings(state_.MessageList.size());
-        } else {
-            ShowNote({});
-        }
-        state_.FileJustOpened = false;
+        // Asked at every load: the registry may have changed since the last one.
+        ShowNote(LoadFocusedFolder(reader_, state_, LocateStoreRoot(), FocusedNodeData(),
+                                   nodes_.size()));
         PresentMessageList();
     });
 }
@@ -228,43 +210,20 @@ void TForm1::OpenMailFile() {
     RunCommand([this] {
         const std::optional<std::string> chosen = interaction_.ChooseMailFile(window_);
         if (!chosen) return;
-        state_.CurrentMailFile = *chosen;
-        // Exactly this name, in this case: "Folders.dbx" is read as a folder of messages.
-        if (IsCatalogueFile(state_.CurrentMailFile)) {
-            OpenCatalogue();
-        } else {
-            OpenSingleFile(state_.CurrentMailFile);
+        SetRowCount(0);
+        // Read before the old tree goes, so a file that cannot be opened leaves it standing.
+        const OpenedMailFile opened = OpenChosenMailFile(reader_, state_, *chosen);
+        RemoveAllNodes();
+        if (opened.Catalogue) {
+            BuildFolderTree();
+            return;
         }
+        TreeView_SelectItem(
+            ListFolder_,
+            AddFolderNode(std::make_shared<Toe5_FolderInfo>(opened.SingleFileNode), TVI_ROOT));
+        LoadCurrentFolder();
+        if (opened.Corrupted) interaction_.ShowNotice(window_, std::string(kCorruptedFileNotice));
     });
-}
-
-void TForm1::OpenCatalogue() {
-    SetRowCount(0);
-    state_.FolderList.clear();
-    state_.MessageList.clear();
-    // Read before the old tree goes, so a file that cannot be opened leaves it standing.
-    ReadDbxIndex(reader_, state_.CurrentMailFile, &state_.FolderList, nullptr);
-    RemoveAllNodes();
-    BuildFolderTree();
-}
-
-void TForm1::OpenSingleFile(const std::string& path) {
-    SetRowCount(0);
-    state_.FolderList.clear();
-    state_.MessageList.clear();
-    MessageList scratch;
-    ReadDbxIndex(reader_, path, nullptr, &scratch);
-    const bool corrupted = scratch.empty();
-    scratch.clear();
-
-    RemoveAllNodes();
-    TreeView_SelectItem(
-        ListFolder_,
-        AddFolderNode(std::make_shared<Toe5_FolderInfo>(SingleFileNode(path)), TVI_ROOT));
-
-    state_.FileJustOpened = true;
-    LoadCurrentFolder();
-    if (corrupted) interaction_.ShowNotice(window_, std::string(kCorruptedFileNotice));
 }
 
 namespace {
@@ -381,18 +340,16 @@ class ProgressScanObserver final : public ScanObserver {
 void TForm1::RecoverMessages() {
     RunCommand([this] {
         CancelRequested = false;
-        state_.RecoveredMode = true;
         Busy busy(window_);
         SetRowCount(0);
-        state_.MessageList.clear();
+        std::optional<RecoveredTexts> told;
         {
             ProgressScanObserver observer(window_);
-            ScanForMessages(reader_, state_.CurrentMailFile, kScanStart, state_.MessageList,
-                            observer);
+            told = RecoverCurrentMailFile(reader_, state_, observer);
         }
-        if (!CancelRequested) {
-            interaction_.ShowNotice(window_, RecoveredNotice(state_.MessageList.size()));
-            ShowNote(RecoveredOutcome(state_.MessageList.size()));
+        if (told) {
+            interaction_.ShowNotice(window_, told->Notice);
+            ShowNote(told->StatusNote);
         }
         PresentMessageList();
     });

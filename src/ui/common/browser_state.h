@@ -1,5 +1,8 @@
 #pragma once
 
+// The browsing state of the main window, the same in both windows: what their commands
+// share and the shared steps below read and change.
+
 #include <string>
 
 #include "store/uoexpress.h"
