@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the #include lines of src/ against the layering, one direction only:
 #   platform <- store <- recovery <- {listing, export <- {mime, manifest}, discovery}
-#       <- {cli, ui/common}
+#       <- rescue <- {cli, ui/common}
 #   ui/common <- {ui/dialogs <- ui/main (Qt), ui/win32 (Win32)}
 # Each folder may include its own headers and those of the folders below it; only the Qt
 # window's folders include Qt, and they include no Win32 header; the Win32 window includes
@@ -23,13 +23,14 @@ declare -A allowed=(
     [mime]="platform store recovery export mime"
     [manifest]="platform store recovery export manifest"
     [discovery]="platform store recovery discovery"
-    [cli]="platform store recovery listing export mime manifest discovery cli"
+    [rescue]="platform store recovery export discovery rescue"
+    [cli]="platform store recovery listing export mime manifest discovery rescue cli"
     [ui/common]="platform store recovery listing export ui/common"
     [ui/dialogs]="platform store recovery listing export mime manifest ui/common ui/dialogs"
     [ui/main]="platform store recovery listing export mime manifest ui/common ui/dialogs ui/main"
     [ui/win32]="platform store recovery listing export manifest ui/common ui/win32"
 )
-standard_only="store recovery listing export discovery ui/common"
+standard_only="store recovery listing export rescue discovery ui/common"
 qt_folders="ui/dialogs ui/main"
 
 status=0

@@ -18,6 +18,7 @@ void AddExportStoreCommand(CLI::App& app);
 void AddDeletedCommand(CLI::App& app);
 void AddVerifyCommand(CLI::App& app);
 void AddFindCommand(CLI::App& app);
+void AddRescueCommand(CLI::App& app);
 #ifndef _WIN32
 // Reading messages needs GMime, which the Windows build does without.
 void AddShowCommand(CLI::App& app);

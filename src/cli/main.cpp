@@ -43,6 +43,7 @@ int Run(int argc, char** argv) {
     dorvane::cli::AddDeletedCommand(app);
     dorvane::cli::AddVerifyCommand(app);
     dorvane::cli::AddFindCommand(app);
+    dorvane::cli::AddRescueCommand(app);
 #ifndef _WIN32
     dorvane::cli::AddShowCommand(app);
 #endif

@@ -729,6 +729,27 @@ std::string UnusedName(const std::string& name, std::set<std::string>& taken) {
     return candidate;
 }
 
+// The folder file the catalogue names, beside it. A store copied from Windows onto a file
+// system that keeps letter case may hold "INBOX.DBX" where the catalogue says "Inbox.dbx",
+// and Windows, which ignores the case, found it all the same.
+std::string FolderFilePath(const std::string& catalogue, const std::string& fileName) {
+    const std::string path = DirectoryPart(catalogue) + fileName;
+    std::error_code error;
+    if (std::filesystem::exists(path, error)) return path;
+    const auto folded = [](std::string text) {
+        for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    const std::string wanted = folded(fileName);
+    const std::string directory = DirectoryPart(catalogue);
+    for (const auto& entry : std::filesystem::directory_iterator(
+             directory.empty() ? std::string(".") : directory, error)) {
+        const std::string name = entry.path().filename().string();
+        if (folded(name) == wanted) return DirectoryPart(catalogue) + name;
+    }
+    return path;
+}
+
 // A Thunderbird folder without messages of its own still needs its mbox file to be shown.
 bool EnsureEmptyMailbox(const std::string& path) {
     std::error_code error;
@@ -759,7 +780,8 @@ ExportTally ExportStore(ReaderState& reader, const std::string& catalogue,
                         ExportObserver* observer) {
     RefuseInputAsOutput(catalogue, directory);
     FolderList folders;
-    ReadDbxIndex(reader, catalogue, &folders, nullptr);
+    // The caller has found it to be a catalogue, whatever the letter case of its name.
+    ReadCatalogue(reader, catalogue, folders);
     const FolderTree tree = BuildFolderTree(folders);
     ExportTally tally;
     CollectWarnings(tally, catalogue, reader);
@@ -812,7 +834,7 @@ ExportTally ExportStore(ReaderState& reader, const std::string& catalogue,
             folder.DeletedName = UnusedName(name + " (deleted)", siblings);
             folder.DeletedPlace = WithTrailingDelimiter(container) + folder.DeletedName;
         }
-        jobs.push_back({DirectoryPart(catalogue) + node.Folder->FileName, std::move(folder)});
+        jobs.push_back({FolderFilePath(catalogue, node.Folder->FileName), std::move(folder)});
     }
 
     // One folder after another, each written by the folder's own writers: writing two
