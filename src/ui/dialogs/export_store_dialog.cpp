@@ -50,20 +50,21 @@ std::string StoreManifestPath(const std::string& destination) {
     return WithTrailingDelimiter(destination) + "manifest.jsonl";
 }
 
-ExportRun StartStoreExport(const StoreExportChoices& choices, const std::string& catalogue) {
+ExportRun StartStoreExport(const StoreExportChoices& choices, const std::string& catalogue,
+                           const std::string& charsetName) {
     ExportSettings settings;
     settings.Format = choices.Format;
     settings.IncludeDeleted = choices.IncludeDeleted;
     // As export-store: an export repeated into the same place names its files the same.
     settings.StableNames = true;
     settings.RefuseForeignFiles = true;
-    ExportRun run(settings, std::make_unique<platform::Charset>(platform::kDefaultCharset),
+    ExportRun run(settings, std::make_unique<platform::Charset>(charsetName),
                   choices.WriteManifest ? StoreManifestPath(choices.Destination) : std::string(),
                   {catalogue});
     mime::ApplyHeaderChoice(run.Settings(), mime::HeaderChoice::FormatDefault,
                             run.Charset().Name());
     if (choices.AttachmentsBeside && choices.Format == ExportFormat::Eml) {
-        mime::WriteAttachmentsBeside(run.Settings());
+        mime::WriteAttachmentsBeside(run.Settings(), run.Charset().Name());
     }
     return run;
 }

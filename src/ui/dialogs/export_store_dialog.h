@@ -38,9 +38,10 @@ std::string StoreManifestPath(const std::string& destination);
 // The run the choices ask for over catalogue, set up as the command line's export-store
 // sets up its own: names stable from run to run, a folder file that is not a DBX file
 // counted as a failure, 8-bit header fields as the format does by default (unlabelled
-// text read as windows-1252), and the manifest in the destination when asked for. Throws
+// text read in charsetName), and the manifest in the destination when asked for. Throws
 // RefusedOutput when the manifest would be the catalogue.
-ExportRun StartStoreExport(const StoreExportChoices& choices, const std::string& catalogue);
+ExportRun StartStoreExport(const StoreExportChoices& choices, const std::string& catalogue,
+                           const std::string& charsetName = platform::kDefaultCharset);
 
 class ExportStoreDialog : public QDialog {
     Q_OBJECT

@@ -116,7 +116,8 @@ void TForm1::DoExportStore(const StoreExportChoices& choices) {
     const std::string& catalogue = state_.Catalogue;
     RefuseInputAsOutput(catalogue, choices.Destination);
     std::filesystem::create_directories(choices.Destination);
-    ExportRun run = StartStoreExport(choices, catalogue);
+    // The code page the user chose for the store's texts reads its unlabelled header bytes.
+    ExportRun run = StartStoreExport(choices, catalogue, charset_->Name());
     ExportTally tally;
     {
         StoreExportRun shown(this);
