@@ -51,6 +51,11 @@ std::string StoreManifestPath(const std::string& destination) {
 }
 
 ExportRun StartStoreExport(const StoreExportChoices& choices, const std::string& catalogue) {
+    return StartStoreExport(choices, std::vector<std::string>{catalogue});
+}
+
+ExportRun StartStoreExport(const StoreExportChoices& choices,
+                           const std::vector<std::string>& inputs) {
     ExportSettings settings;
     settings.Format = choices.Format;
     settings.IncludeDeleted = choices.IncludeDeleted;
@@ -59,7 +64,7 @@ ExportRun StartStoreExport(const StoreExportChoices& choices, const std::string&
     settings.RefuseForeignFiles = true;
     ExportRun run(settings, std::make_unique<platform::Charset>(platform::kDefaultCharset),
                   choices.WriteManifest ? StoreManifestPath(choices.Destination) : std::string(),
-                  {catalogue});
+                  inputs);
     mime::ApplyHeaderChoice(run.Settings(), mime::HeaderChoice::FormatDefault,
                             run.Charset().Name());
     if (choices.AttachmentsBeside && choices.Format == ExportFormat::Eml) {

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <QDialog>
 
@@ -41,6 +42,10 @@ std::string StoreManifestPath(const std::string& destination);
 // text read as windows-1252), and the manifest in the destination when asked for. Throws
 // RefusedOutput when the manifest would be the catalogue.
 ExportRun StartStoreExport(const StoreExportChoices& choices, const std::string& catalogue);
+// The same for a run over several stores and files at once (Rescue All), none of which
+// the manifest may be.
+ExportRun StartStoreExport(const StoreExportChoices& choices,
+                           const std::vector<std::string>& inputs);
 
 class ExportStoreDialog : public QDialog {
     Q_OBJECT
