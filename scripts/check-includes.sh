@@ -26,8 +26,8 @@ declare -A allowed=(
     [rescue]="platform store recovery export discovery rescue"
     [cli]="platform store recovery listing export mime manifest discovery rescue cli"
     [ui/common]="platform store recovery listing export ui/common"
-    [ui/dialogs]="platform store recovery listing export mime manifest ui/common ui/dialogs"
-    [ui/main]="platform store recovery listing export mime manifest ui/common ui/dialogs ui/main"
+    [ui/dialogs]="platform store recovery listing export mime manifest discovery rescue ui/common ui/dialogs"
+    [ui/main]="platform store recovery listing export mime manifest discovery rescue ui/common ui/dialogs ui/main"
     [ui/win32]="platform store recovery listing export manifest ui/common ui/win32"
 )
 standard_only="store recovery listing export rescue discovery ui/common"

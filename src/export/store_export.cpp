@@ -861,7 +861,8 @@ std::string StoreExportSummary(const ExportTally& tally) {
 }
 
 ExportTally ExportBatchRow(ReaderState& reader, const std::string& source,
-                           const std::string& saveTo, const ExportSettings& settings) {
+                           const std::string& saveTo, const ExportSettings& settings,
+                           ExportObserver* observer) {
     if (!IsCatalogueFile(source)) {
         // A lone folder file: its messages go into saveTo itself (for Thunderbird, into an
         // mbox file there named after the file), its deleted ones beside it.
@@ -873,11 +874,14 @@ ExportTally ExportBatchRow(ReaderState& reader, const std::string& source,
             folder.DeletedName = folder.Name + " (deleted)";
             folder.DeletedPlace = WithTrailingDelimiter(saveTo) + folder.DeletedName;
         }
-        return ExportFolderFile(reader, source, folder, settings);
+        if (observer != nullptr) {
+            observer->FolderStarted(std::filesystem::path(source).filename().string(), 1, 1);
+        }
+        return ExportFolderFile(reader, source, folder, settings, observer, 1, 1);
     }
     ExportTally tally;
     try {
-        return ExportStore(reader, source, saveTo, settings);
+        return ExportStore(reader, source, saveTo, settings, observer);
     } catch (const RefusedOutput& error) {
         tally.Failures.emplace_back(error.what());
     } catch (const platform::PlatformError&) {

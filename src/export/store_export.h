@@ -180,9 +180,11 @@ std::string StoreExportSummary(const ExportTally& tally);
 // Batch Mode's Start for one row: a catalogue is exported as a whole store under saveTo;
 // any other file exports its messages into saveTo. A file whose index yields no message is
 // scanned as Recover does and its salvaged messages are exported. A file that cannot be
-// opened is counted, and the run goes on.
+// opened is counted, and the run goes on. The observer, when there is one, is told of the
+// lone file as of a store's only folder, and of each message.
 ExportTally ExportBatchRow(ReaderState& reader, const std::string& source,
-                           const std::string& saveTo, const ExportSettings& settings = {});
+                           const std::string& saveTo, const ExportSettings& settings = {},
+                           ExportObserver* observer = nullptr);
 
 // The notice at the end of a batch run.
 std::string BatchNotice(const ExportTally& tally);

@@ -105,18 +105,20 @@ std::vector<RescueItem> PlanRescue(const discovery::FindResult& found, const std
 }
 
 ExportTally RunRescue(const std::vector<RescueItem>& items, const ExportSettings& settings,
-                      const std::function<void(const RescueItem&, const ExportTally&)>& done) {
+                      const std::function<void(const RescueItem&, const ExportTally&)>& done,
+                      ExportObserver* observer) {
     ExportTally total;
     ReaderState reader;
     for (const RescueItem& item : items) {
+        if (observer != nullptr && observer->Cancelled()) break;
         ExportTally tally;
         if (!item.Store) {
-            tally = ExportBatchRow(reader, item.Source, item.Destination, settings);
+            tally = ExportBatchRow(reader, item.Source, item.Destination, settings, observer);
         } else {
             // Its catalogue may be named FOLDERS.DBX: the store export is asked for by
             // what finding found, not by the name.
             try {
-                tally = ExportStore(reader, item.Source, item.Destination, settings);
+                tally = ExportStore(reader, item.Source, item.Destination, settings, observer);
             } catch (const RefusedOutput& error) {
                 tally.ReadFailures = 1;
                 tally.Failures.emplace_back(error.what());

@@ -27,8 +27,11 @@ struct RescueItem {
 std::vector<RescueItem> PlanRescue(const discovery::FindResult& found, const std::string& out);
 
 // Exports each item with settings (a store as export-store does, salvaging damaged folders;
-// a loose file as a folder), telling done after each with its tally.
+// a loose file as a folder), telling done after each with its tally. The observer, when
+// there is one, is told of every folder and message; once it cancels, the message in hand
+// is finished and no further item is begun.
 ExportTally RunRescue(const std::vector<RescueItem>& items, const ExportSettings& settings,
-                      const std::function<void(const RescueItem&, const ExportTally&)>& done);
+                      const std::function<void(const RescueItem&, const ExportTally&)>& done,
+                      ExportObserver* observer = nullptr);
 
 }  // namespace dorvane

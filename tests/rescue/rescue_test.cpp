@@ -34,8 +34,12 @@ TEST(PlanRescue, EachStoreUnderItsOwnersNamesEachLooseFileApart) {
         found.Files.push_back(file);
     }
     std::vector<std::string> destinations;
-    for (const RescueItem& item : PlanRescue(found, "/out"))
-        destinations.push_back(item.Destination);
+    for (const RescueItem& item : PlanRescue(found, "/out")) {
+        std::string destination = item.Destination;
+        // Written with the system's delimiter; compared with "/".
+        std::replace(destination.begin(), destination.end(), '\\', '/');
+        destinations.push_back(destination);
+    }
     const std::vector<std::string> expected = {
         "/out/alice/Main Identity",
         "/out/alice/Main Identity/Files the catalogue does not list/Old.dbx",

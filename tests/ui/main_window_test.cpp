@@ -128,9 +128,10 @@ class MainWindowTest : public QObject {
         QStringList menus;
         for (QAction* menu : w.menuBar()->actions()) menus << menu->text();
         QCOMPARE(menus, (QStringList{"File", "Actions", "Help"}));
-        // The shared table's items, and this window's own addition beside them.
+        // The shared table's items, and this window's own additions beside them.
         const QStringList expectedItems{"Open DBX File",
                                         QStringLiteral("Export Store\u2026"),
+                                        QStringLiteral("Find Mail Stores\u2026"),
                                         "Exit",
                                         "Search",
                                         "View the current mail",

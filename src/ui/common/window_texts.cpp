@@ -1,6 +1,7 @@
 #include "ui/common/window_texts.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "store/store_paths.h"
 
@@ -83,11 +84,12 @@ std::string ExportingFolderTitle(const std::string& folder) {
     return "Exporting " + folder;
 }
 
-std::string StoreExportNotice(const std::string& destination, const ExportTally& tally,
-                              bool cancelled, const std::string& manifest) {
-    std::string notice = cancelled ? "Export cancelled; what was written until then is in "
-                                   : "The store was exported to ";
-    notice += destination + ".\n" + StoreExportSummary(tally);
+namespace {
+
+// What a store export's and a rescue's boxes end with: the manifest, the attachments that
+// could not be written and the first failure.
+std::string ExportNoticeEnd(std::string notice, const ExportTally& tally,
+                            const std::string& manifest) {
     if (!manifest.empty()) notice += "\nManifest: " + manifest;
     if (tally.BesideFailures > 0) {
         notice += "\n" + std::to_string(tally.BesideFailures) +
@@ -100,6 +102,25 @@ std::string StoreExportNotice(const std::string& destination, const ExportTally&
         notice += "\n" + WriteFailureNotice(tally);
     }
     return notice;
+}
+
+}  // namespace
+
+std::string StoreExportNotice(const std::string& destination, const ExportTally& tally,
+                              bool cancelled, const std::string& manifest) {
+    std::string notice = cancelled ? "Export cancelled; what was written until then is in "
+                                   : "The store was exported to ";
+    notice += destination + ".\n" + StoreExportSummary(tally);
+    return ExportNoticeEnd(std::move(notice), tally, manifest);
+}
+
+std::string RescueNotice(const std::string& destination, std::size_t stores, std::size_t files,
+                         const ExportTally& tally, bool cancelled, const std::string& manifest) {
+    std::string notice = cancelled ? "Rescue cancelled; what was written until then is in "
+                                   : "The rescue was written to ";
+    notice += destination + ".\n" + std::to_string(stores) + " stores and " +
+              std::to_string(files) + " loose files: " + StoreExportSummary(tally);
+    return ExportNoticeEnd(std::move(notice), tally, manifest);
 }
 
 std::string NoHelpViewerNotice(const std::string& helpFilePath) {

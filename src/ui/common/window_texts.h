@@ -84,6 +84,11 @@ std::string ExportingFolderTitle(const std::string& folder);
 // goes unnoticed.
 std::string StoreExportNotice(const std::string& destination, const ExportTally& tally,
                               bool cancelled, const std::string& manifest);
+// The box at the end of Find Mail Stores' Rescue All, in the same words: where it went,
+// how many stores and loose files were found, the counts, the manifest and the first
+// failure.
+std::string RescueNotice(const std::string& destination, std::size_t stores, std::size_t files,
+                         const ExportTally& tally, bool cancelled, const std::string& manifest);
 
 // The boxes shown when the shell finds nothing to open the preview, the help file, the web
 // page or a new mail with.

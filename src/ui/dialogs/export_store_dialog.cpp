@@ -52,6 +52,11 @@ std::string StoreManifestPath(const std::string& destination) {
 
 ExportRun StartStoreExport(const StoreExportChoices& choices, const std::string& catalogue,
                            const std::string& charsetName) {
+    return StartStoreExport(choices, std::vector<std::string>{catalogue}, charsetName);
+}
+
+ExportRun StartStoreExport(const StoreExportChoices& choices,
+                           const std::vector<std::string>& inputs, const std::string& charsetName) {
     ExportSettings settings;
     settings.Format = choices.Format;
     settings.IncludeDeleted = choices.IncludeDeleted;
@@ -60,7 +65,7 @@ ExportRun StartStoreExport(const StoreExportChoices& choices, const std::string&
     settings.RefuseForeignFiles = true;
     ExportRun run(settings, std::make_unique<platform::Charset>(charsetName),
                   choices.WriteManifest ? StoreManifestPath(choices.Destination) : std::string(),
-                  {catalogue});
+                  inputs);
     mime::ApplyHeaderChoice(run.Settings(), mime::HeaderChoice::FormatDefault,
                             run.Charset().Name());
     if (choices.AttachmentsBeside && choices.Format == ExportFormat::Eml) {

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <QDialog>
 
@@ -41,6 +42,11 @@ std::string StoreManifestPath(const std::string& destination);
 // text read in charsetName), and the manifest in the destination when asked for. Throws
 // RefusedOutput when the manifest would be the catalogue.
 ExportRun StartStoreExport(const StoreExportChoices& choices, const std::string& catalogue,
+                           const std::string& charsetName = platform::kDefaultCharset);
+// The same for a run over several stores and files at once (Rescue All), none of which
+// the manifest may be.
+ExportRun StartStoreExport(const StoreExportChoices& choices,
+                           const std::vector<std::string>& inputs,
                            const std::string& charsetName = platform::kDefaultCharset);
 
 class ExportStoreDialog : public QDialog {

@@ -178,6 +178,7 @@ void TForm1::BuildMenusAndToolBar() {
     }
     if (actions != nullptr) AddReaderCommands(actions);
     AddExportStoreMenuItem();
+    AddFindStoresMenuItem();
 
     Quick_ = new QToolBar(Latin1(kQuickToolBarName), this);
     Quick_->setObjectName(Latin1(kQuickToolBarName));

@@ -17,6 +17,10 @@ class QLabel;
 class QMenu;
 class QToolBar;
 
+namespace dorvane::discovery {
+struct FindResult;
+}  // namespace dorvane::discovery
+
 namespace dorvane::ui {
 
 class CommandGuard;
@@ -61,6 +65,9 @@ class TForm1 : public QMainWindow, public DialogHost {
     // The commands; each ends in the error box rather than with an exception.
     void LoadCurrentFolder();
     void OpenMailFile();
+    // Opens path as Open DBX File opens the file chosen: a catalogue's folders in the tree,
+    // any other file's messages in the list.
+    void OpenMailPath(const std::string& path);
     void ViewCurrentMessage();
     // Read Message: the first selected message in the reader window.
     void ReadCurrentMessage();
@@ -73,6 +80,9 @@ class TForm1 : public QMainWindow, public DialogHost {
     // File > Export Store: the loaded store written whole, in the format and to the place
     // the user chooses in the Export Store dialog.
     void ExportWholeStore();
+    // File > Find Mail Stores: a directory chosen, what is found on it listed in the Find
+    // Mail Stores window, from which a store or file opens here and Rescue All runs.
+    void FindStoresOnDisk();
 
     // Shows MessageList in the list under the progress dialog; gives the window back
     // through guard once the rows are shown.
@@ -123,6 +133,12 @@ class TForm1 : public QMainWindow, public DialogHost {
     // The window's own item beside the shared menus: the other window does not offer it yet.
     void AddExportStoreMenuItem();
     void DoExportStore(const StoreExportChoices& choices);
+    void AddFindStoresMenuItem();
+    void DoFindStoresOnDisk();
+    void DoOpenMailPath(const std::string& path);
+    // Every store and loose file found into the directory and format chosen, as the
+    // command line's rescue writes them, under the progress dialog.
+    void DoRescueAll(const discovery::FindResult& found, const StoreExportChoices& choices);
 
     UserInteraction& interaction_;
     // Made before the tree and the list, which show their texts in it.

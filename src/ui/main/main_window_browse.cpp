@@ -105,9 +105,17 @@ void TForm1::OpenMailFile() {
 void TForm1::DoOpenMailFile() {
     const std::optional<QString> chosen = interaction_.ChooseMailFile(this);
     if (!chosen) return;
+    DoOpenMailPath(PathText(*chosen));
+}
+
+void TForm1::OpenMailPath(const std::string& path) {
+    RunCommand([this, path] { DoOpenMailPath(path); });
+}
+
+void TForm1::DoOpenMailPath(const std::string& path) {
     ShowMessageListRows(0);
     // Read before the old tree goes, so a file that cannot be opened leaves it standing.
-    const OpenedMailFile opened = OpenChosenMailFile(reader_, state_, PathText(*chosen));
+    const OpenedMailFile opened = OpenChosenMailFile(reader_, state_, path);
     ListFolder_->RemoveAllNodes();
     if (opened.Catalogue) {
         if (!state_.FolderList.empty()) ListFolder_->BuildFolderTree(state_.FolderList);

@@ -17,6 +17,7 @@
 #include "ui/dialogs/shown_text.h"
 #include "ui/dialogs/user_interaction.h"
 #include "ui/main/main_window.h"
+#include "ui/main/store_export_progress.h"
 
 namespace dorvane::ui {
 
@@ -25,56 +26,6 @@ namespace {
 QString Latin1(std::string_view text) {
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
-
-// The window locked and the progress dialog shown for one run, both given back however
-// the run ends.
-class StoreExportRun {
-  public:
-    explicit StoreExportRun(QWidget* window) : guard_(window) {
-        CancelRequested = false;
-        TFrmProgress& progress = FrmProgress();
-        progress.ShowOver(window);
-        progress.SetBar(0);
-        progress.RepaintNow();
-    }
-    ~StoreExportRun() {
-        guard_.Release();
-        FrmProgress().Finish();
-    }
-    StoreExportRun(const StoreExportRun&) = delete;
-    StoreExportRun& operator=(const StoreExportRun&) = delete;
-
-  private:
-    CommandGuard guard_;
-};
-
-// The progress of a store export: the title names the folder being written, the label
-// counts its messages, and the bar moves over the whole run, each folder taking its share.
-// Cancel is asked before each message and each folder.
-class StoreExportProgress final : public ExportObserver {
-  public:
-    bool Cancelled() override { return CancelRequested; }
-    void FolderStarted(const std::string& folder, std::size_t number,
-                       std::size_t folders) override {
-        number_ = number;
-        folders_ = folders;
-        FrmProgress().SetTitle(ShownText(ExportingFolderTitle(folder)));
-        FrmProgress().SetBar(Bar(0, 1));
-        FrmProgress().RepaintNow();
-    }
-    void Exported(std::size_t done, std::size_t total, std::string_view) override {
-        FrmProgress().ShowCount(Bar(done, total), static_cast<int>(done), static_cast<int>(total));
-        FrmProgress().LetEventsRun();
-    }
-
-  private:
-    int Bar(std::size_t done, std::size_t total) const {
-        if (folders_ == 0 || total == 0) return 0;
-        return static_cast<int>(((number_ - 1) * 100 + done * 100 / total) / folders_);
-    }
-    std::size_t number_ = 0;
-    std::size_t folders_ = 0;
-};
 
 }  // namespace
 
