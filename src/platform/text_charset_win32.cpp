@@ -78,12 +78,16 @@ std::optional<std::string> Charset::FromUtf8(std::string_view text) const {
     ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), wideLength);
     BOOL defaulted = FALSE;
     // The UTF-8 code page takes no default-character flag.
-    BOOL* usedDefault = converters_->CodePage == CP_UTF8 ? nullptr : &defaulted;
-    const int length = ::WideCharToMultiByte(converters_->CodePage, 0, wide.data(), wideLength,
+    const bool utf8 = converters_->CodePage == CP_UTF8;
+    BOOL* usedDefault = utf8 ? nullptr : &defaulted;
+    // Left to itself Windows writes a look-alike ("u" for "ü") without counting it as a
+    // default character: a criterion would then match bytes the user did not type.
+    const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
+    const int length = ::WideCharToMultiByte(converters_->CodePage, flags, wide.data(), wideLength,
                                              nullptr, 0, nullptr, usedDefault);
     std::string bytes(static_cast<std::size_t>(length), '\0');
-    ::WideCharToMultiByte(converters_->CodePage, 0, wide.data(), wideLength, bytes.data(), length,
-                          nullptr, usedDefault);
+    ::WideCharToMultiByte(converters_->CodePage, flags, wide.data(), wideLength, bytes.data(),
+                          length, nullptr, usedDefault);
     if (defaulted) return std::nullopt;
     return bytes;
 }

@@ -10,5 +10,9 @@ namespace dorvane::platform {
 std::wstring WideFromSystem(const std::string& text);
 std::string SystemFromWide(const std::wstring& text);
 
+// The program's own texts and those decoded from a chosen character set are UTF-8.
+std::wstring WideFromUtf8(const std::string& text);
+std::string Utf8FromWide(const std::wstring& text);
+
 }  // namespace dorvane::platform
 #endif

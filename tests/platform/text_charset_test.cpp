@@ -48,6 +48,8 @@ TEST(CharsetTest, UndefinedBytesShowAsReplacementAndUnencodableTextIsRefused) {
 #endif
     EXPECT_EQ(western.FromUtf8("Привет"), std::nullopt);
     EXPECT_EQ(western.FromUtf8("\xC3"), std::nullopt);  // not UTF-8
+    // No look-alike stands in for a letter the set lacks ("u" for "ü").
+    EXPECT_EQ(Charset("windows-1251").FromUtf8("\xC3\xBC"), std::nullopt);
 }
 
 TEST(CharsetTest, ValidUtf8ReplacesEverySequenceThatIsNotWellFormed) {

@@ -43,6 +43,9 @@ TEST(WindowTexts, CountsAndTitles) {
     EXPECT_EQ(ExtractingTitle(inbox), "processing---Inbox.dbx");
     EXPECT_EQ(ScanningTitle(inbox), "Scaning the mailbox---Inbox.dbx");
     EXPECT_EQ(AnalyzingTitle(inbox), "Analyzing the mailbox---Inbox.dbx");
+    EXPECT_EQ(UncodedCriterionNotice("\xE2\x82\xAC", "windows-1251"),
+              "\"\xE2\x82\xAC\" cannot be found: windows-1251 has no code for some of its "
+              "characters. Choose the mail's Character Set in the Actions menu.");
 }
 
 TEST(WindowTexts, StoreExportNotice) {

@@ -91,6 +91,7 @@ inbox="$store\\Inbox.dbx"
 # Start-up without a store: the error box names the drive-root catalogue, the tree is empty.
 wine reg delete "$oe" /v "Store Root" /f > /dev/null 2>&1
 wine reg delete 'HKCU\Identities' /f > /dev/null 2>&1
+wine reg delete 'HKCU\Software\Dorvane' /v "Character Set" /f > /dev/null 2>&1
 start_window
 check "start-up error box" "dorvane	Cannot open file \\folders.dbx." "$(probe box)"
 check "empty tree" "" "$(probe tree)"
@@ -197,6 +198,33 @@ check "recover box" "dorvane	$recovered messages recovered." "$(probe box)"
 probe wait-idle > /dev/null
 check_shown "recovered rows" "$recovered" rows 0
 check_shown "status bar after recover" "$recovered messages	$recovered messages recovered" status
+
+# Actions -> Character Set, the last item of the second menu: windows-1251 reads the Western
+# subject's bytes as Cyrillic and is remembered in the registry; the first item, the
+# system's code page, reads them as before and forgets the choice. A typed letter the set
+# has no code for is refused rather than matched as a look-alike.
+subject() { probe rows | grep -o 'Gr[^	]* aus K[^	]*' | head -n 1; }
+menu Right Up Right Down Down Return
+sleep 0.5
+chosen_subject=$(subject)
+remembered=$(run reg query 'HKCU\Software\Dorvane' /v "Character Set" |
+    sed -nE 's/^ +Character Set +REG_SZ +//p')
+click button-point "Search Mail"
+probe set-text TFormSearch 0 "ü" > /dev/null
+probe press TFormSearch "Find Now" > /dev/null
+refused=$(probe box)
+probe press TFormSearch Cancel > /dev/null
+menu Right Up Right Return
+sleep 0.5
+check "character set from the menu" "GrьЯe aus Kцln
+windows-1251
+dorvane	\"ü\" cannot be found: windows-1251 has no code for some of its characters. Choose the mail's Character Set in the Actions menu.
+Grüße aus Köln
+0" "$chosen_subject
+$remembered
+$refused
+$(subject)
+$(run reg query 'HKCU\Software\Dorvane' /v "Character Set" | grep -c 'REG_SZ')"
 
 # About: the last item of the last menu shows the about box with its texts and links.
 menu Right Right Up Return

@@ -57,6 +57,12 @@ std::string SearchCountText(std::size_t shown, std::size_t listed) {
     return "Search: " + std::to_string(shown) + " of " + std::to_string(listed) + " shown";
 }
 
+std::string UncodedCriterionNotice(const std::string& typed, const std::string& charsetName) {
+    return "\"" + typed + "\" cannot be found: " + charsetName +
+           " has no code for some of its characters. Choose the mail's Character Set in the "
+           "Actions menu.";
+}
+
 std::string FileWarningsNote(const std::vector<ReadWarning>& warnings, std::size_t listed) {
     if (warnings.empty()) return {};
     if (listed == 0 && std::any_of(warnings.begin(), warnings.end(), [](const ReadWarning& w) {

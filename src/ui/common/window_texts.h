@@ -59,6 +59,11 @@ std::string RecoveredOutcome(std::size_t count);
 std::string MessageCountText(std::size_t count);
 std::string SearchCountText(std::size_t shown, std::size_t listed);
 
+// The box when a typed search text holds a character the chosen character set has no code
+// for: no text stored in that set could match it. Both texts and the answer in UTF-8, as
+// what the user typed need not fit the system's code page.
+std::string UncodedCriterionNotice(const std::string& typed, const std::string& charsetName);
+
 // The status bar's note on what reading the loaded file warned about; empty for nothing.
 // An index that listed nothing although the file holds text points to Recover.
 std::string FileWarningsNote(const std::vector<ReadWarning>& warnings, std::size_t listed);

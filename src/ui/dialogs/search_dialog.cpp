@@ -181,9 +181,8 @@ void TFormSearch::FlatButton2Click() {
     const SearchCriteria criteria = TrimmedCriteria(Criteria(refused));
     if (!refused.isEmpty()) {
         host_.Interaction().ShowNotice(
-            this, QStringLiteral("\"%1\" cannot be found: %2 has no code for some of its "
-                                 "characters. Choose the mail's Character Set in the Actions menu.")
-                      .arg(refused, QString::fromStdString(host_.TextCharset().Name())));
+            this, QString::fromStdString(UncodedCriterionNotice(refused.toUtf8().toStdString(),
+                                                                host_.TextCharset().Name())));
         return;
     }
     if (!HasAnyCriterion(criteria)) return;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/text_encoding.h"
 #include "ui/common/window_texts.h"
 #include "ui/win32/user_interaction.h"
 #include "ui/win32/window_metrics.h"
@@ -21,17 +22,8 @@ constexpr int kWebLinkId = 1;
 constexpr int kSupportLinkId = 2;
 
 // The program's own texts are UTF-8.
-std::wstring FromUtf8(const std::string& text) {
-    const int length =
-        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
-                        length);
-    return wide;
-}
-
 std::wstring FromUtf8(std::string_view text) {
-    return FromUtf8(std::string(text));
+    return platform::WideFromUtf8(std::string(text));
 }
 
 HWND Make(const wchar_t* className, const std::wstring& text, DWORD style, HWND parent,

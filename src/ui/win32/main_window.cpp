@@ -4,6 +4,7 @@
 #include <windowsx.h>
 
 #include "listing/message_rows.h"
+#include "platform/text_charset.h"
 #include "platform/text_encoding.h"
 #include "store/folder_tree.h"
 #include "store/store_location.h"
@@ -164,6 +165,7 @@ void TForm1::CreateControls() {
 void TForm1::BuildMenu() {
     HMENU bar = CreateMenu();
     HMENU menu = nullptr;
+    HMENU actions = nullptr;
     std::string_view menuName;
     int id = kFirstMenuItemId;
     for (const MenuItem& item : kMenuItems) {
@@ -172,9 +174,12 @@ void TForm1::BuildMenu() {
             menuName = item.Menu;
             AppendMenuW(bar, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(menu),
                         Wide(item.Menu).c_str());
+            if (item.Menu == "Actions") actions = menu;
         }
         AppendMenuW(menu, MF_STRING, static_cast<UINT_PTR>(id++), Wide(item.Caption).c_str());
     }
+    // Below the Actions menu's own items.
+    if (actions != nullptr) AddCharsetMenu(actions);
     SetMenu(window_, bar);
 }
 
@@ -344,6 +349,10 @@ LRESULT TForm1::Handle(UINT message, WPARAM w, LPARAM l) {
             if (id >= kFirstMenuItemId &&
                 id < kFirstMenuItemId + static_cast<int>(std::size(kMenuItems))) {
                 Execute(kMenuItems[id - kFirstMenuItemId].Does);
+            } else if (id >= kFirstCharsetItemId &&
+                       id <= kFirstCharsetItemId +
+                                 static_cast<int>(platform::OfferedCharsets().size())) {
+                ChooseTextCharset(static_cast<std::size_t>(id - kFirstCharsetItemId));
             } else if (id >= kFirstToolButtonId &&
                        id < kFirstToolButtonId + static_cast<int>(std::size(kQuickButtons))) {
                 Execute(kQuickButtons[id - kFirstToolButtonId].Does);
@@ -372,7 +381,7 @@ LRESULT TForm1::HandleNotify(const NMHDR& header) {
                 const auto row = static_cast<std::size_t>(item.iItem);
                 if ((item.mask & LVIF_TEXT) != 0 && row < state_.MessageList.size()) {
                     cellText_ =
-                        WideFromSystem(MessageRowText(*state_.MessageList[row], item.iSubItem));
+                        textSet_.Decode(MessageRowText(*state_.MessageList[row], item.iSubItem));
                     // The list copies the text at once; it lives until the next cell.
                     auto& target = const_cast<LVITEMW&>(item);
                     lstrcpynW(target.pszText, cellText_.c_str(), target.cchTextMax);
@@ -433,7 +442,7 @@ LRESULT TForm1::HandleNotify(const NMHDR& header) {
                     const_cast<TVITEMW&>(reinterpret_cast<const NMTVDISPINFOW&>(header).item);
                 const auto at = static_cast<std::size_t>(item.lParam);
                 if ((item.mask & TVIF_TEXT) != 0 && at < nodes_.size()) {
-                    cellText_ = WideFromSystem(nodes_[at]->FolderName);
+                    cellText_ = textSet_.Decode(nodes_[at]->FolderName);
                     lstrcpynW(item.pszText, cellText_.c_str(), item.cchTextMax);
                 }
                 return 0;

@@ -17,6 +17,7 @@
 #include "ui/common/browser_state.h"
 #include "ui/common/command_table.h"
 #include "ui/win32/batch_window.h"
+#include "ui/win32/mail_text_set.h"
 #include "ui/win32/search_window.h"
 
 namespace dorvane::ui::win32 {
@@ -39,6 +40,7 @@ class TForm1 final : public SearchHost, public BatchHost {
     HWND HostWindow() const override { return window_; }
     UserInteraction& Interaction() override { return interaction_; }
     const std::string& ShownMailFile() const override { return state_.CurrentMailFile; }
+    const MailTextSet& TextSet() const override { return textSet_; }
     std::size_t ShownRowCount() const override;
     void NarrowList(const SearchCriteria& criteria) override;
     // What the batch window sees.
@@ -70,6 +72,10 @@ class TForm1 final : public SearchHost, public BatchHost {
     void RecoverMessages();
     void ShowHelp();
     void ShowWebPage();
+    // Actions -> Character Set: item 0 the system's code page, then the offered sets.
+    void AddCharsetMenu(HMENU actions);
+    void ChooseTextCharset(std::size_t item);
+    void CheckCharsetItem();
 
     // The tree's nodes, each with the record behind it.
     void BuildFolderTree();
@@ -87,6 +93,8 @@ class TForm1 final : public SearchHost, public BatchHost {
     UserInteraction& interaction_;
     BrowserState state_;
     ReaderState reader_;
+    MailTextSet textSet_;
+    HMENU charsetMenu_ = nullptr;
     // The hidden text buffer the previewed and exported text passes through.
     std::string RichEdit1_;
     HWND window_ = nullptr;

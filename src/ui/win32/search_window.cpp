@@ -3,10 +3,12 @@
 #include <commctrl.h>
 
 #include <memory>
+#include <optional>
 
 #include "platform/text_encoding.h"
 #include "store/store_paths.h"
 #include "ui/common/window_texts.h"
+#include "ui/win32/mail_text_set.h"
 #include "ui/win32/user_interaction.h"
 #include "ui/win32/window_metrics.h"
 
@@ -42,7 +44,7 @@ class TFormSearch {
     void Layout();
     void Ontime();
     void FlatButton2Click();
-    SearchCriteria Criteria() const;
+    SearchCriteria Criteria(std::wstring& refused) const;
 
     SearchHost& host_;
     HWND window_ = nullptr;
@@ -67,14 +69,20 @@ std::unique_ptr<TFormSearch>& Instance() {
     return instance;
 }
 
-// A criterion as the mail files hold their texts: the system code page, so matching stays
-// byte for byte.
-std::string CriterionBytes(HWND edit) {
+// A criterion as the mail files hold their texts: encoded in the set the list shows them
+// in, so matching stays byte for byte with what the user sees. Records in refused a text
+// the set has no code for: nothing stored in that set could match it.
+std::string CriterionBytes(const MailTextSet& set, HWND edit, std::wstring& refused) {
     const int length = GetWindowTextLengthW(edit);
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
     GetWindowTextW(edit, text.data(), length + 1);
     text.resize(static_cast<std::size_t>(length));
-    return platform::SystemFromWide(text);
+    std::optional<std::string> bytes = set.Encode(text);
+    if (!bytes) {
+        if (refused.empty()) refused = text;
+        return {};
+    }
+    return *bytes;
 }
 
 // A date picker's day as the start of that day in local time.
@@ -179,11 +187,12 @@ void TFormSearch::Ontime() {
     EnableWindow(timeafter, SendMessageW(checkafter, BM_GETCHECK, 0, 0) == BST_CHECKED);
 }
 
-SearchCriteria TFormSearch::Criteria() const {
+SearchCriteria TFormSearch::Criteria(std::wstring& refused) const {
+    const MailTextSet& set = host_.TextSet();
     SearchCriteria criteria;
-    criteria.From = CriterionBytes(EditFrom);
-    criteria.To = CriterionBytes(Editto);
-    criteria.Subject = CriterionBytes(Editsubject);
+    criteria.From = CriterionBytes(set, EditFrom, refused);
+    criteria.To = CriterionBytes(set, Editto, refused);
+    criteria.Subject = CriterionBytes(set, Editsubject, refused);
     if (SendMessageW(checkbefore, BM_GETCHECK, 0, 0) == BST_CHECKED)
         criteria.Before = StartOfDay(timebefore);
     if (SendMessageW(checkafter, BM_GETCHECK, 0, 0) == BST_CHECKED)
@@ -195,7 +204,14 @@ void TFormSearch::FlatButton2Click() {
     // While a command holds the main window (an export that lets events run), the list
     // must not change under it.
     if (!IsWindowEnabled(host_.HostWindow())) return;
-    const SearchCriteria criteria = TrimmedCriteria(Criteria());
+    std::wstring refused;
+    const SearchCriteria criteria = TrimmedCriteria(Criteria(refused));
+    if (!refused.empty()) {
+        host_.Interaction().ShowWideNotice(
+            window_, platform::WideFromUtf8(UncodedCriterionNotice(platform::Utf8FromWide(refused),
+                                                                   host_.TextSet().ShownName())));
+        return;
+    }
     if (!HasAnyCriterion(criteria)) return;
     host_.NarrowList(criteria);
 }

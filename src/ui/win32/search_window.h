@@ -13,6 +13,7 @@
 
 namespace dorvane::ui::win32 {
 
+class MailTextSet;
 class UserInteraction;
 
 // What the search dialog sees of the main window.
@@ -22,6 +23,8 @@ class SearchHost {
     virtual HWND HostWindow() const = 0;
     virtual UserInteraction& Interaction() = 0;
     virtual const std::string& ShownMailFile() const = 0;
+    // The set the list shows the mail texts in; typed criteria are encoded in it.
+    virtual const MailTextSet& TextSet() const = 0;
     virtual std::size_t ShownRowCount() const = 0;
     // Keeps only the messages that pass, and shows them.
     virtual void NarrowList(const SearchCriteria& criteria) = 0;

@@ -28,8 +28,8 @@ std::wstring ProgramPath() {
     }
 }
 
-void ShowBox(HWND owner, const std::string& text, UINT icon) {
-    MessageBoxW(owner, WideFromSystem(text).c_str(), ApplicationCaption().c_str(), MB_OK | icon);
+void ShowBox(HWND owner, const std::wstring& text, UINT icon) {
+    MessageBoxW(owner, text.c_str(), ApplicationCaption().c_str(), MB_OK | icon);
 }
 
 }  // namespace
@@ -39,11 +39,15 @@ std::wstring ApplicationCaption() {
 }
 
 void SystemInteraction::ShowNotice(HWND owner, const std::string& text) {
+    ShowBox(owner, WideFromSystem(text), 0);
+}
+
+void SystemInteraction::ShowWideNotice(HWND owner, const std::wstring& text) {
     ShowBox(owner, text, 0);
 }
 
 void SystemInteraction::ShowErrorBox(HWND owner, const std::string& text) {
-    ShowBox(owner, text, MB_ICONSTOP);
+    ShowBox(owner, WideFromSystem(text), MB_ICONSTOP);
 }
 
 namespace {

@@ -17,6 +17,9 @@ class UserInteraction {
 
     // A plain box with the text and an OK button, captioned with the application's title.
     virtual void ShowNotice(HWND owner, const std::string& text) = 0;
+    // The same box for a text already in UTF-16: one quoting what the user typed, which the
+    // system's code page may not hold.
+    virtual void ShowWideNotice(HWND owner, const std::wstring& text) = 0;
     // The application's error box: stop icon, OK button.
     virtual void ShowErrorBox(HWND owner, const std::string& text) = 0;
     // The file-open dialog for mail files; nothing when the user cancels it.
@@ -40,6 +43,7 @@ class UserInteraction {
 class SystemInteraction final : public UserInteraction {
   public:
     void ShowNotice(HWND owner, const std::string& text) override;
+    void ShowWideNotice(HWND owner, const std::wstring& text) override;
     void ShowErrorBox(HWND owner, const std::string& text) override;
     std::optional<std::string> ChooseMailFile(HWND owner) override;
     std::optional<std::string> ChooseBatchSourceFile(HWND owner) override;
