@@ -39,7 +39,4 @@ std::string_view MaildirNameHash(std::string_view fileName);
 // Creates directory with cur/, new/ and tmp/ in it; false when it cannot.
 bool MakeMaildir(const std::string& directory);
 
-// The text with each line break (CR LF, CR or LF) as LF, as Maildir files hold it.
-std::string WithLf(std::string_view text);
-
 }  // namespace dorvane

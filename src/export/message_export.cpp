@@ -34,6 +34,20 @@ std::string WithCrLf(std::string_view text) {
     return bytes;
 }
 
+std::string WithLf(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            out += '\n';
+            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
 std::string ReadListedMessage(ReaderState& reader, const std::string& mailFile, std::int64_t offset,
                               bool recoveredMode) {
     std::ostringstream text;

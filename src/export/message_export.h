@@ -19,6 +19,10 @@ void WriteWithCrLf(std::string_view text, std::ostream& out);
 // The same bytes as a string, for comparing with a file written before.
 std::string WithCrLf(std::string_view text);
 
+// The text with each line break (CR LF, CR or LF) as LF: what Maildir files hold, and what
+// a reader shows on any terminal or text widget.
+std::string WithLf(std::string_view text);
+
 // The stored text of the message whose first block is at offset, read as the browsing
 // state says: salvaged messages with ReadRecoveredText, listed ones with ReadMessageText.
 // Throws platform::PlatformError when the mail file cannot be opened.

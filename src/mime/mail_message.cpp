@@ -5,6 +5,7 @@
 #include <mutex>
 #include <utility>
 
+#include "export/message_export.h"
 #include "mime/gmime_setup.h"
 #include "mime/html_text.h"
 #include "platform/platform_error.h"
@@ -12,21 +13,6 @@
 namespace dorvane::mime {
 
 namespace {
-
-// Line breaks as LF, for a reader on any terminal or text widget.
-std::string WithLf(std::string text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r') {
-            out += '\n';
-            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
 
 // A header value on one line: folded headers keep their blanks, not their line breaks.
 // GMime passes on the bytes of an encoded word whose charset it cannot convert: those

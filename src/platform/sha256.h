@@ -31,4 +31,7 @@ class Sha256 {
 // The digest of bytes as 64 lowercase hexadecimal digits.
 std::string Sha256Hex(std::string_view bytes);
 
+// size bytes as lowercase hexadecimal digits, two for each.
+std::string HexDigits(const unsigned char* bytes, std::size_t size);
+
 }  // namespace dorvane::platform

@@ -40,20 +40,7 @@ std::string Sha256::FinishHex() {
     unsigned int size = 0;
     EVP_DigestFinal_ex(state_->Context, digest.data(), &size);
     Start(state_->Context);
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string hex;
-    hex.reserve(size * 2);
-    for (unsigned int i = 0; i < size; ++i) {
-        hex += kDigits[digest[i] >> 4];
-        hex += kDigits[digest[i] & 0x0F];
-    }
-    return hex;
-}
-
-std::string Sha256Hex(std::string_view bytes) {
-    Sha256 hash;
-    hash.Add(bytes);
-    return hash.FinishHex();
+    return HexDigits(digest.data(), size);
 }
 
 }  // namespace dorvane::platform

@@ -59,20 +59,7 @@ std::string Sha256::FinishHex() {
     BCryptFinishHash(state_->Hash, digest.data(), static_cast<ULONG>(digest.size()), 0);
     BCryptDestroyHash(state_->Hash);
     state_->Hash = Start(state_->Algorithm);
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string hex;
-    hex.reserve(64);
-    for (const unsigned char byte : digest) {
-        hex += kDigits[byte >> 4];
-        hex += kDigits[byte & 0x0F];
-    }
-    return hex;
-}
-
-std::string Sha256Hex(std::string_view bytes) {
-    Sha256 hash;
-    hash.Add(bytes);
-    return hash.FinishHex();
+    return HexDigits(digest.data(), digest.size());
 }
 
 }  // namespace dorvane::platform
