@@ -11,6 +11,9 @@ disk=$tmp/disk
 "$make_disk_tree" "$disk" || { echo "FAIL make_disk_tree"; exit 1; }
 
 # The hives are the fixture writer's: the system's own hive reader reads them back.
+# hivexget runs hivexsh, which keeps a history file in the home directory: give it one of
+# its own.
+hivexget() { HOME=$tmp command hivexget "$@"; }
 alice_hive="$disk/Documents and Settings/alice/NTUSER.DAT"
 check "hivexget reads an identity's name" \
     test "$(hivexget "$alice_hive" '\Identities\{22222222-2222-2222-2222-222222222222}' Username)" = "Jürgen's work"
