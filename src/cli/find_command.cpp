@@ -1,4 +1,3 @@
-#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -10,7 +9,6 @@
 #include "cli/diagnostics.h"
 #include "cli/record_format.h"
 #include "discovery/find_stores.h"
-#include "platform/civil_date.h"
 
 namespace dorvane::cli {
 
@@ -24,22 +22,6 @@ struct FindOptions {
     bool Json = false;
     bool Deep = false;
 };
-
-// A received time as ISO 8601 in UTC, to the second: "2004-03-01T09:15:00Z".
-std::string IsoTime(FileTime time) {
-    constexpr std::int64_t kTicksPerSecond = 10'000'000;
-    constexpr std::int64_t kSecondsFrom1601To1970 = 11'644'473'600;
-    const std::int64_t seconds =
-        static_cast<std::int64_t>(time.Ticks() / kTicksPerSecond) - kSecondsFrom1601To1970;
-    const std::int64_t days = (seconds >= 0 ? seconds : seconds - 86'399) / 86'400;
-    const platform::CivilDate date = platform::CivilFromDays(days);
-    const auto secondOfDay = static_cast<unsigned>(seconds - days * 86'400);
-    char text[64];
-    std::snprintf(text, sizeof text, "%04lld-%02u-%02uT%02u:%02u:%02uZ",
-                  static_cast<long long>(date.Year), date.Month, date.Day, secondOfDay / 3600,
-                  secondOfDay / 60 % 60, secondOfDay % 60);
-    return text;
-}
 
 // One line of JSON Lines, its fields in the order they are added.
 class JsonLine {
@@ -56,7 +38,7 @@ class JsonLine {
         return *this;
     }
     JsonLine& Time(const char* key, const std::optional<FileTime>& value) {
-        if (value) return Text(key, IsoTime(*value));
+        if (value) return Text(key, IsoUtcText(*value));
         Key(key);
         line_ += "null";
         return *this;
@@ -119,12 +101,12 @@ void WriteTable(std::ostream& out, const FindResult& found) {
     };
     for (const auto& store : found.Stores) {
         out << "store\t" << owner(store.Owner) << "\t" << store.Messages << "\t" << store.Bytes
-            << "\t" << (store.Newest ? IsoTime(*store.Newest) : "") << "\t" << store.Warnings
+            << "\t" << (store.Newest ? IsoUtcText(*store.Newest) : "") << "\t" << store.Warnings
             << "\t" << Cell(store.Path) << "\n";
     }
     for (const auto& file : found.Files) {
         out << "file\t\t\t\t" << file.Messages << "\t" << file.Bytes << "\t"
-            << (file.Newest ? IsoTime(*file.Newest) : "") << "\t" << file.Warnings << "\t"
+            << (file.Newest ? IsoUtcText(*file.Newest) : "") << "\t" << file.Warnings << "\t"
             << Cell(file.Path) << "\n";
     }
     for (const auto& missing : found.Missing) {

@@ -92,8 +92,7 @@ std::optional<std::int64_t> MailDateSeconds(std::string_view value) {
 
 std::optional<std::int64_t> StoredTimeSeconds(FileTime time) {
     if (!StoredTimeToLocal(time)) return std::nullopt;
-    constexpr std::int64_t kSecondsFrom1601To1970 = 11'644'473'600;
-    return static_cast<std::int64_t>(time.Ticks() / 10'000'000) - kSecondsFrom1601To1970;
+    return UnixSeconds(time);
 }
 
 std::optional<std::int64_t> ArrivalSeconds(FileTime received, std::string_view text) {

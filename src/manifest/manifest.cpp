@@ -2,16 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include <array>
 #include <cerrno>
-#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <system_error>
 #include <unordered_map>
 
-#include "export/header_fields.h"
-#include "platform/local_time.h"
 #include "platform/platform_error.h"
 #include "platform/sha256.h"
 #include "store/message_state.h"
@@ -22,15 +18,10 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// ISO 8601 in UTC: "2004-01-06T13:05:00Z".
+// ISO 8601 in UTC, or null for no time (or one the list would not show as a date).
 Json IsoTime(FileTime time) {
-    const std::optional<std::int64_t> seconds = StoredTimeSeconds(time);
-    if (!seconds) return nullptr;
-    const LocalDateTime utc = platform::DateTimeFromMilliseconds(*seconds * 1000);
-    std::array<char, 64> text{};
-    std::snprintf(text.data(), text.size(), "%04d-%02d-%02dT%02d:%02d:%02dZ", utc.Year, utc.Month,
-                  utc.Day, utc.Hour, utc.Minute, utc.Second);
-    return text.data();
+    if (!StoredTimeToLocal(time)) return nullptr;
+    return IsoUtcText(time);
 }
 
 Json TextOrNull(const std::string& text) {

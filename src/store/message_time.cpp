@@ -1,3 +1,6 @@
+#include <array>
+#include <cstdio>
+
 #include "platform/civil_date.h"
 #include "store/uoexpress.h"
 
@@ -38,6 +41,23 @@ LocalDateTime MessageTimeToDateTime(FileTime time) {
 
 std::string ReceivedText(const Toe5_MessageInfo& message) {
     return platform::FormatListDateTime(MessageTimeToDateTime(message.ReceivedTime));
+}
+
+std::int64_t UnixSeconds(FileTime time) {
+    return static_cast<std::int64_t>(time.Ticks() / (kTicksPerMillisecond * 1000)) -
+           kDaysFrom1601To1970 * 86'400;
+}
+
+std::string IsoUtcText(FileTime time) {
+    const std::int64_t seconds = UnixSeconds(time);
+    const std::int64_t days = (seconds >= 0 ? seconds : seconds - 86'399) / 86'400;
+    const platform::CivilDate date = platform::CivilFromDays(days);
+    const auto secondOfDay = static_cast<unsigned>(seconds - days * 86'400);
+    std::array<char, 64> text{};
+    std::snprintf(text.data(), text.size(), "%04lld-%02u-%02uT%02u:%02u:%02uZ",
+                  static_cast<long long>(date.Year), date.Month, date.Day, secondOfDay / 3600,
+                  secondOfDay / 60 % 60, secondOfDay % 60);
+    return text.data();
 }
 
 }  // namespace dorvane

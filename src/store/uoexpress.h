@@ -175,6 +175,10 @@ LocalDateTime MessageTimeToDateTime(FileTime time, const LocalDateTime& now);
 std::string ReceivedText(const Toe5_MessageInfo& message);
 // The local time of a stored time, or nothing where MessageTimeToDateTime gives "now".
 std::optional<LocalDateTime> StoredTimeToLocal(FileTime time);
+// Seconds since 1970-01-01 UTC of a stored time, whatever its value.
+std::int64_t UnixSeconds(FileTime time);
+// The time as ISO 8601 in UTC, to the second: "2004-03-01T09:15:00Z".
+std::string IsoUtcText(FileTime time);
 
 // Writes the text of the message whose first block is at offset to out, byte for byte;
 // a chain cut by a damaged block, the end of the file or a loop adds a warning.
