@@ -30,11 +30,9 @@ void AddBatchCommand(CLI::App& app) {
         ExportRun exportRun = StartExportRun(*run, sources);
         ReaderState reader;
         ExportTally tally;
-        // Names from run to run the same, so that --update finds what an earlier run wrote.
         ExportSettings& settings = exportRun.Settings();
         settings.Update = *update;
-        settings.StableNames = true;
-        settings.RefuseForeignFiles = true;
+        ForStoreRuns(settings);
         for (std::size_t i = 0; i + 1 < pairs->size(); i += 2) {
             tally.Add(ExportBatchRow(reader, (*pairs)[i], (*pairs)[i + 1], settings));
         }

@@ -1,6 +1,7 @@
 #include "cli/export_options.h"
 
 #ifndef _WIN32
+#include "mime/attachments_beside.h"
 #include "mime/header_encoding.h"
 #endif
 
@@ -25,6 +26,10 @@ void AddExportRunOptions(CLI::App* command, ExportRunOptions& options, unsigned 
                    "re-encode 8-bit header fields as RFC 2047 words in UTF-8 (eml and mbox "
                    "keep the bytes as stored)")
         ->excludes(raw);
+    if ((parts & kAttachmentsOption) != 0) {
+        command->add_flag("--attachments", options.Attachments,
+                          "beside each .eml, a directory named like it holding its attachments");
+    }
 #endif
     if ((parts & kDeletedOption) != 0) {
         command->add_flag("--include-deleted", options.IncludeDeleted,
@@ -42,6 +47,9 @@ ExportRun StartExportRun(const ExportRunOptions& options, const std::vector<std:
     ExportSettings settings;
     settings.Format = options.Mbox ? ExportFormat::Mbox
                                    : ParseExportFormat(options.Format).value_or(ExportFormat::Eml);
+    if (options.Attachments && settings.Format != ExportFormat::Eml) {
+        throw CLI::ValidationError("--attachments", "writes beside .eml files only");
+    }
     settings.IncludeDeleted = options.IncludeDeleted;
     ExportRun run(settings, options.Charset.Chosen(), options.Manifest, inputs);
 #ifndef _WIN32
@@ -49,6 +57,7 @@ ExportRun StartExportRun(const ExportRunOptions& options, const std::vector<std:
                                       : options.EncodeHeaders ? mime::HeaderChoice::Encode
                                                               : mime::HeaderChoice::FormatDefault;
     mime::ApplyHeaderChoice(run.Settings(), choice, run.Charset().Name());
+    if (options.Attachments) mime::WriteAttachmentsBeside(run.Settings(), run.Charset().Name());
 #endif
     return run;
 }

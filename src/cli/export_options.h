@@ -19,6 +19,7 @@ struct ExportRunOptions {
     bool RawHeaders = false;
     bool EncodeHeaders = false;
     bool IncludeDeleted = false;
+    bool Attachments = false;
     std::string Manifest;
     CharsetOption Charset;
 };
@@ -28,6 +29,7 @@ enum ExportRunParts : unsigned {
     kFormatOption = 1,
     kDeletedOption = 2,
     kManifestOption = 4,
+    kAttachmentsOption = 8,  // beside each .eml; with the format option
 };
 
 void AddExportRunOptions(CLI::App* command, ExportRunOptions& options, unsigned parts);

@@ -3,9 +3,6 @@
 #include <memory>
 #include <string>
 
-#ifndef _WIN32
-#include "mime/attachments_beside.h"
-#endif
 #include "cli/commands.h"
 #include "cli/diagnostics.h"
 #include "cli/export_options.h"
@@ -21,7 +18,6 @@ struct ExportStoreOptions {
     std::string Catalogue;
     std::string Directory;
     bool Update = false;
-    bool Attachments = false;
     ExportRunOptions Run;
 };
 
@@ -34,13 +30,10 @@ void AddExportStoreCommand(CLI::App& app) {
     command->add_option("CATALOGUE", options->Catalogue, "the store's folders.dbx")->required();
     command->add_option("DIR", options->Directory, "the directory to write the tree under")
         ->required();
-    AddExportRunOptions(command, options->Run, kFormatOption | kDeletedOption | kManifestOption);
+    AddExportRunOptions(command, options->Run,
+                        kFormatOption | kDeletedOption | kManifestOption | kAttachmentsOption);
     command->add_flag("--update", options->Update,
                       "leave alone what an earlier run already wrote with the same bytes");
-#ifndef _WIN32
-    command->add_flag("--attachments", options->Attachments,
-                      "beside each .eml, a directory named like it holding its attachments");
-#endif
     command->callback([options] {
         // Any other file would read as a store without folders and "succeed" empty.
         if (!IsCatalogueFile(options->Catalogue)) {
@@ -50,20 +43,10 @@ void AddExportStoreCommand(CLI::App& app) {
         RefuseInputAsOutput(options->Catalogue, options->Directory);
         ExportRun run = StartExportRun(options->Run, {options->Catalogue});
         ExportSettings& settings = run.Settings();
-        if (options->Attachments && settings.Format != ExportFormat::Eml) {
-            throw CLI::ValidationError("--attachments", "writes beside .eml files only");
-        }
         std::filesystem::create_directories(options->Directory);
         ReaderState reader;
         settings.Update = options->Update;
-        // Names from run to run the same, so that --update finds what an earlier run wrote.
-        settings.StableNames = true;
-        settings.RefuseForeignFiles = true;
-#ifndef _WIN32
-        if (options->Attachments) {
-            mime::WriteAttachmentsBeside(settings, options->Run.Charset.Chosen()->Name());
-        }
-#endif
+        ForStoreRuns(settings);
         const ExportTally tally =
             ExportStore(reader, options->Catalogue, options->Directory, settings);
         run.Finish();

@@ -8,9 +8,6 @@
 #include "cli/export_options.h"
 #include "discovery/find_stores.h"
 #include "rescue/rescue.h"
-#ifndef _WIN32
-#include "mime/attachments_beside.h"
-#endif
 #include "store/store_paths.h"
 
 namespace dorvane::cli {
@@ -21,7 +18,6 @@ struct RescueOptions {
     std::string Directory;
     std::string Out;
     bool Deep = false;
-    bool Attachments = false;
     ExportRunOptions Run;
 };
 
@@ -40,17 +36,7 @@ void RunRescueCommand(RescueOptions& options) {
     options.Run.Manifest = WithTrailingDelimiter(options.Out) + "manifest.jsonl";
     ExportRun run = StartExportRun(options.Run, {});
     ExportSettings& settings = run.Settings();
-    if (options.Attachments && settings.Format != ExportFormat::Eml) {
-        throw CLI::ValidationError("--attachments", "writes beside .eml files only");
-    }
-#ifndef _WIN32
-    if (options.Attachments) {
-        mime::WriteAttachmentsBeside(settings, options.Run.Charset.Chosen()->Name());
-    }
-#endif
-    // Names from run to run the same, so that a second rescue finds what the first wrote.
-    settings.StableNames = true;
-    settings.RefuseForeignFiles = true;
+    ForStoreRuns(settings);
     const std::vector<RescueItem> items = PlanRescue(found, options.Out);
     const ExportTally total =
         RunRescue(items, settings, [](const RescueItem& item, const ExportTally& tally) {
@@ -76,9 +62,7 @@ void AddRescueCommand(CLI::App& app) {
     rescue->add_option("DIR", options->Directory, "the disk or folder to search")->required();
     rescue->add_option("OUT", options->Out, "the directory to export into")->required();
     rescue->add_flag("--deep", options->Deep, "also open files not named *.dbx, as find --deep");
-    rescue->add_flag("--attachments", options->Attachments,
-                     "beside each .eml, a directory named like it holding its attachments");
-    AddExportRunOptions(rescue, options->Run, kFormatOption | kDeletedOption);
+    AddExportRunOptions(rescue, options->Run, kFormatOption | kDeletedOption | kAttachmentsOption);
     rescue->footer(
         "Each store goes into OUT/USER/IDENTITY (OUT/USER without an identity, "
         "OUT/Other stores/DIRECTORY without a user), each loose folder file into "

@@ -50,7 +50,7 @@ class Walk {
   private:
     void File(const platform::DirectoryListing& listing, const std::string& name,
               const std::string& prefix, bool inProfile) {
-        const std::string lowered = Lowered(name);
+        const std::string lowered = AsciiLowered(name);
         if (inProfile && lowered == "ntuser.dat") {
             contents_.Hives.push_back(prefix + name);
             return;
@@ -81,15 +81,8 @@ class Walk {
 
 }  // namespace
 
-std::string Lowered(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
-}
-
 bool IsProfilesDirectory(const std::string& name) {
-    const std::string lowered = Lowered(name);
+    const std::string lowered = AsciiLowered(name);
     return lowered == "documents and settings" || lowered == "users";
 }
 

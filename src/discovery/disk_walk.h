@@ -25,9 +25,6 @@ struct DiskContents {
 // FindOptions asks for.
 DiskContents WalkDisk(const std::string& directory, bool deep);
 
-// Lower-cased ASCII: Windows compares names without regard to letter case.
-std::string Lowered(std::string text);
-
 // True for the directory of a user's profile: one directly in "Documents and Settings" or
 // "Users" (any case).
 bool IsProfilesDirectory(const std::string& name);

@@ -88,7 +88,7 @@ std::map<std::string, std::string> ReadFolderNames(FoundStore& store,
         const std::string& name = folder->FileName;
         if (name.empty() || name.find_first_of("/\\:") != std::string::npos || name == "..")
             continue;
-        names.emplace(Lowered(name), name);
+        names.emplace(AsciiLowered(name), name);
     }
     return names;
 }
@@ -101,7 +101,7 @@ void ReadStore(FoundStore& store, const std::vector<std::string>& besideCatalogu
     std::map<std::string, std::string> named = ReadFolderNames(store, warnings);
     for (const std::string& path : besideCatalogue) {
         store.FolderFiles.push_back(path);
-        if (named.erase(Lowered(FileNamePart(path))) == 0) store.Unlisted.push_back(path);
+        if (named.erase(AsciiLowered(FileNamePart(path))) == 0) store.Unlisted.push_back(path);
     }
     for (const auto& [lowered, name] : named) {
         const std::string path = WithTrailingDelimiter(store.Path) + name;

@@ -22,7 +22,7 @@ ProfileRegistry ReadProfile(const std::string& disk, const std::string& hivePath
     profile.User = parts.empty() ? std::string() : parts.back();
     const std::vector<std::string> identities = hive.SubkeyNames("\\Identities");
     for (const std::string& identity : identities) {
-        profile.IdentityNames[Lowered(identity)] = IdentityName(hive, identity);
+        profile.IdentityNames[AsciiLowered(identity)] = IdentityName(hive, identity);
     }
     profile.Stores = RecordedStores(hive, identities);
     return profile;
@@ -51,7 +51,7 @@ std::string PathKey(const std::string& relativePath) {
     std::string key;
     for (const std::string& part : PathParts(relativePath)) {
         if (!key.empty()) key += '/';
-        key += Lowered(part);
+        key += AsciiLowered(part);
     }
     return key;
 }
@@ -77,7 +77,7 @@ std::vector<ProfileRegistry> ReadProfileRegistries(const std::string& disk,
 std::optional<std::string> MapStoreRoot(const std::string& recorded,
                                         const std::string& profileKey) {
     static const std::string kProfileVariable = "%userprofile%";
-    if (Lowered(recorded.substr(0, kProfileVariable.size())) == kProfileVariable) {
+    if (AsciiLowered(recorded.substr(0, kProfileVariable.size())) == kProfileVariable) {
         const std::string rest = PathKey(recorded.substr(kProfileVariable.size()));
         if (rest.empty()) return profileKey;
         return profileKey.empty() ? rest : profileKey + "/" + rest;
@@ -96,13 +96,14 @@ StoreOwner OwnerFromPath(const std::vector<std::string>& parts,
         if (!IsProfilesDirectory(parts[i])) continue;
         owner.User = parts[i + 1];
         std::string prefix;
-        for (std::size_t k = 0; k <= i + 1; ++k) prefix += (k == 0 ? "" : "/") + Lowered(parts[k]);
+        for (std::size_t k = 0; k <= i + 1; ++k)
+            prefix += (k == 0 ? "" : "/") + AsciiLowered(parts[k]);
         profileKey = prefix;
         break;
     }
     for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
         const std::string& id = parts[i + 1];
-        if (Lowered(parts[i]) == "identities" && id.size() > 2 && id.front() == '{' &&
+        if (AsciiLowered(parts[i]) == "identities" && id.size() > 2 && id.front() == '{' &&
             id.back() == '}') {
             owner.IdentityId = id;
             break;
@@ -111,7 +112,7 @@ StoreOwner OwnerFromPath(const std::vector<std::string>& parts,
     if (owner.User.empty() || owner.IdentityId.empty()) return owner;
     for (const ProfileRegistry& profile : profiles) {
         if (profile.ProfileKey != profileKey) continue;
-        const auto name = profile.IdentityNames.find(Lowered(owner.IdentityId));
+        const auto name = profile.IdentityNames.find(AsciiLowered(owner.IdentityId));
         if (name != profile.IdentityNames.end()) owner.IdentityName = name->second;
     }
     return owner;

@@ -66,4 +66,12 @@ std::string SafeDirectoryName(const std::string& folderName) {
     return name;
 }
 
+std::string UnusedName(const std::string& name, std::set<std::string>& taken) {
+    std::string candidate = name;
+    for (std::size_t k = 2; !taken.insert(AsciiLowered(candidate)).second; ++k) {
+        candidate = name + " (" + std::to_string(k) + ")";
+    }
+    return candidate;
+}
+
 }  // namespace dorvane

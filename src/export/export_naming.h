@@ -1,5 +1,6 @@
 #pragma once
 
+#include <set>
 #include <string>
 
 namespace dorvane {
@@ -18,5 +19,10 @@ std::string ExportFilePath(const std::string& directory, std::size_t sequence,
 // A folder's name as a directory name, by the same replacements and cut; never empty, never
 // ending in a blank and never a device name of Windows (CON, NUL, COM1, ... get a "_").
 std::string SafeDirectoryName(const std::string& folderName);
+
+// name, or "name (2)", "name (3)", ...: the first that taken (names already used, in
+// ASCII lower case) does not hold, compared without case as Windows does; it is added to
+// taken.
+std::string UnusedName(const std::string& name, std::set<std::string>& taken);
 
 }  // namespace dorvane

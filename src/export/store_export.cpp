@@ -201,21 +201,11 @@ std::string ReceivedNamePart(const Toe5_MessageInfo& message, std::string_view t
     if (!settings.StableNames || StoredTimeToLocal(message.ReceivedTime)) {
         return ReceivedText(message);
     }
-    const std::string_view headers = text.substr(0, text.find("\r\n\r\n"));
-    for (std::size_t line = 0; line < headers.size();) {
-        const std::size_t end = std::min(headers.find("\r\n", line), headers.size());
-        const std::string_view field = headers.substr(line, end - line);
-        if (field.size() >= 5 && std::tolower(static_cast<unsigned char>(field[0])) == 'd' &&
-            std::tolower(static_cast<unsigned char>(field[1])) == 'a' &&
-            std::tolower(static_cast<unsigned char>(field[2])) == 't' &&
-            std::tolower(static_cast<unsigned char>(field[3])) == 'e' && field[4] == ':') {
-            if (const auto date = ParseMailDate(field.substr(5))) {
-                return platform::FormatListDateTime(LocalDateTime{
-                    date->Year, date->Month, date->Day, date->Hour, date->Minute, date->Second, 0});
-            }
-            break;
+    if (const auto value = HeaderValue(text, "Date")) {
+        if (const auto date = ParseMailDate(*value)) {
+            return platform::FormatListDateTime(LocalDateTime{
+                date->Year, date->Month, date->Day, date->Hour, date->Minute, date->Second, 0});
         }
-        line = end + 2;
     }
     return "undated";
 }
@@ -716,19 +706,6 @@ ExportTally ExportFolderFile(ReaderState& reader, const std::string& file,
     return tally;
 }
 
-// A directory name no earlier sibling has taken, compared without case as Windows does.
-std::string UnusedName(const std::string& name, std::set<std::string>& taken) {
-    const auto folded = [](std::string text) {
-        for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return text;
-    };
-    std::string candidate = name;
-    for (std::size_t k = 2; !taken.insert(folded(candidate)).second; ++k) {
-        candidate = name + " (" + std::to_string(k) + ")";
-    }
-    return candidate;
-}
-
 // The folder file the catalogue names, beside it. A store copied from Windows onto a file
 // system that keeps letter case may hold "INBOX.DBX" where the catalogue says "Inbox.dbx",
 // and Windows, which ignores the case, found it all the same.
@@ -736,16 +713,12 @@ std::string FolderFilePath(const std::string& catalogue, const std::string& file
     const std::string path = DirectoryPart(catalogue) + fileName;
     std::error_code error;
     if (std::filesystem::exists(path, error)) return path;
-    const auto folded = [](std::string text) {
-        for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return text;
-    };
-    const std::string wanted = folded(fileName);
+    const std::string wanted = AsciiLowered(fileName);
     const std::string directory = DirectoryPart(catalogue);
     for (const auto& entry : std::filesystem::directory_iterator(
              directory.empty() ? std::string(".") : directory, error)) {
         const std::string name = entry.path().filename().string();
-        if (folded(name) == wanted) return DirectoryPart(catalogue) + name;
+        if (AsciiLowered(name) == wanted) return DirectoryPart(catalogue) + name;
     }
     return path;
 }
@@ -758,6 +731,11 @@ bool EnsureEmptyMailbox(const std::string& path) {
 }
 
 }  // namespace
+
+void ForStoreRuns(ExportSettings& settings) {
+    settings.StableNames = true;
+    settings.RefuseForeignFiles = true;
+}
 
 std::string_view OutcomeStatusName(MessageOutcome::Status status) {
     switch (status) {

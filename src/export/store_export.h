@@ -117,6 +117,12 @@ struct ExportSettings {
         WriteBeside = {};
 };
 
+// Sets what every run over whole stores and lists of sources (export-store, Batch Mode,
+// rescue, the window's Export Store) asks beyond the user's choices: names that stay the
+// same from run to run, so that a rerun (--update) finds what an earlier one wrote, and a
+// source that is no DBX file at all counted as a failure rather than an empty folder.
+void ForStoreRuns(ExportSettings& settings);
+
 // Watches an extract run, for a progress display with a Cancel button.
 class ExportObserver {
   public:

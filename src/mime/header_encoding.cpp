@@ -9,6 +9,7 @@
 #include "export/header_fields.h"
 #include "mime/gmime_setup.h"
 #include "platform/platform_error.h"
+#include "store/store_paths.h"
 
 namespace dorvane::mime {
 
@@ -35,21 +36,15 @@ constexpr std::array<std::string_view, 17> kAddressFields = {
     "mail-reply-to",
 };
 
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower;
-}
-
 bool HasHighBytes(std::string_view bytes) {
     return std::any_of(bytes.begin(), bytes.end(),
                        [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
 // A string GLib allocated, freed when it goes.
-struct GString_ {
+struct GlibText {
     char* Text = nullptr;
-    ~GString_() { g_free(Text); }
+    ~GlibText() { g_free(Text); }
     std::string Take() const { return Text == nullptr ? std::string() : std::string(Text); }
 };
 
@@ -115,10 +110,10 @@ std::optional<std::string> EncodedAddressField(std::string_view name, const std:
 
 std::string EncodedTextField(std::string_view name, const std::string& utf8) {
     // Encoded words already in the field are read first, so they are not encoded twice.
-    GString_ decoded{g_mime_utils_header_decode_text(nullptr, utf8.c_str())};
-    GString_ encoded{g_mime_utils_header_encode_text(FormatOptions(), decoded.Text, "utf-8")};
+    GlibText decoded{g_mime_utils_header_decode_text(nullptr, utf8.c_str())};
+    GlibText encoded{g_mime_utils_header_encode_text(FormatOptions(), decoded.Text, "utf-8")};
     const std::string line = std::string(name) + ": " + encoded.Take();
-    GString_ folded{g_mime_utils_unstructured_header_fold(nullptr, FormatOptions(), line.c_str())};
+    GlibText folded{g_mime_utils_unstructured_header_fold(nullptr, FormatOptions(), line.c_str())};
     return folded.Take();
 }
 
@@ -137,7 +132,7 @@ const platform::Charset* HeaderEncoder::LabelledCharset(std::string_view headers
     if (type.get() == nullptr) return nullptr;
     const char* name = g_mime_content_type_get_parameter(type.get(), "charset");
     if (name == nullptr) return nullptr;
-    std::string key = Lower(name);
+    std::string key = AsciiLowered(std::string(name));
     // A message labelled ASCII that holds 8-bit bytes was labelled wrong.
     if (key == "us-ascii" || key == "ascii") return nullptr;
     auto found = named_.find(key);
@@ -156,12 +151,9 @@ const platform::Charset* HeaderEncoder::LabelledCharset(std::string_view headers
 std::optional<std::string> HeaderEncoder::Encode(std::string_view text) {
     // The header part: up to the first empty line (CR LF, LF or CR breaks).
     std::size_t end = 0;
-    while (end < text.size()) {
-        const std::size_t lineEnd = std::min(text.find_first_of("\r\n", end), text.size());
-        if (lineEnd == end) break;
-        end = lineEnd;
-        if (end < text.size() && text[end] == '\r') ++end;
-        if (end < text.size() && text[end] == '\n') ++end;
+    for (std::size_t at = 0; at < text.size();) {
+        if (NextLine(text, at).empty()) break;
+        end = at;
     }
     const std::string_view headers = text.substr(0, end);
     if (!HasHighBytes(headers)) return std::nullopt;
@@ -198,8 +190,8 @@ std::optional<std::string> HeaderEncoder::Encode(std::string_view text) {
             utf8 = platform::ValidUtf8((labelled != nullptr ? *labelled : fallback_).ToUtf8(value));
         }
         std::optional<std::string> encoded;
-        if (std::find(kAddressFields.begin(), kAddressFields.end(), Lower(name)) !=
-            kAddressFields.end()) {
+        if (std::find(kAddressFields.begin(), kAddressFields.end(),
+                      AsciiLowered(std::string(name))) != kAddressFields.end()) {
             encoded = EncodedAddressField(name, utf8);
         }
         if (!encoded) encoded = EncodedTextField(name, utf8);

@@ -1,6 +1,5 @@
 #include "rescue/rescue.h"
 
-#include <cctype>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -14,21 +13,11 @@ namespace dorvane {
 
 namespace {
 
-std::string Folded(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 // A directory name under parent no earlier item took, compared without case as Windows
 // does.
 std::string Unused(const std::string& parent, const std::string& name,
                    std::map<std::string, std::set<std::string>>& taken) {
-    std::set<std::string>& names = taken[Folded(parent)];
-    std::string candidate = name;
-    for (std::size_t k = 2; !names.insert(Folded(candidate)).second; ++k) {
-        candidate = name + " (" + std::to_string(k) + ")";
-    }
-    return WithTrailingDelimiter(parent) + candidate;
+    return WithTrailingDelimiter(parent) + UnusedName(name, taken[AsciiLowered(parent)]);
 }
 
 // A name from the disk or a registry hive (UTF-8) as a directory name: the characters
@@ -70,7 +59,7 @@ std::vector<RescueItem> PlanRescue(const discovery::FindResult& found, const std
     const auto place = [&](const std::string& parent, const std::string& name, bool unique) {
         const std::string safe = SafeName(name);
         if (!unique) {
-            taken[Folded(parent)].insert(Folded(safe));
+            taken[AsciiLowered(parent)].insert(AsciiLowered(safe));
             return WithTrailingDelimiter(parent) + safe;
         }
         return Unused(parent, safe, taken);

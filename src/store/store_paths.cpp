@@ -31,4 +31,11 @@ std::string WithTrailingDelimiter(const std::string& directory) {
     return directory + kPathDelimiter;
 }
 
+std::string AsciiLowered(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
 }  // namespace dorvane

@@ -25,4 +25,8 @@ bool LiesInDirectory(const std::string& file, const std::string& directory);
 // directory with a delimiter appended unless it already ends in one.
 std::string WithTrailingDelimiter(const std::string& directory);
 
+// text with the ASCII capitals made small, for comparing names as Windows does, without
+// regard to letter case; other bytes as they are (not <cctype>: it depends on the locale).
+std::string AsciiLowered(std::string text);
+
 }  // namespace dorvane

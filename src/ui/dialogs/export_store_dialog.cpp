@@ -60,9 +60,7 @@ ExportRun StartStoreExport(const StoreExportChoices& choices,
     ExportSettings settings;
     settings.Format = choices.Format;
     settings.IncludeDeleted = choices.IncludeDeleted;
-    // As export-store: an export repeated into the same place names its files the same.
-    settings.StableNames = true;
-    settings.RefuseForeignFiles = true;
+    ForStoreRuns(settings);
     ExportRun run(settings, std::make_unique<platform::Charset>(charsetName),
                   choices.WriteManifest ? StoreManifestPath(choices.Destination) : std::string(),
                   inputs);
