@@ -125,7 +125,11 @@ HeaderEncoder::HeaderEncoder(const std::string& fallbackCharset) : fallback_(fal
 
 HeaderEncoder::~HeaderEncoder() = default;
 
-const platform::Charset* HeaderEncoder::LabelledCharset(std::string_view headers) {
+namespace {
+
+// The charset the message's top-level Content-Type names, when the system can convert it;
+// made for each message that needs it: only messages with 8-bit header bytes get here.
+std::unique_ptr<platform::Charset> LabelledCharset(std::string_view headers) {
     const std::optional<std::string> value = HeaderValue(headers, "Content-Type");
     if (!value || HasHighBytes(*value)) return nullptr;
     Ref<GMimeContentType> type(g_mime_content_type_parse(nullptr, value->c_str()));
@@ -135,18 +139,15 @@ const platform::Charset* HeaderEncoder::LabelledCharset(std::string_view headers
     std::string key = AsciiLowered(std::string(name));
     // A message labelled ASCII that holds 8-bit bytes was labelled wrong.
     if (key == "us-ascii" || key == "ascii") return nullptr;
-    auto found = named_.find(key);
-    if (found == named_.end()) {
-        std::unique_ptr<platform::Charset> charset;
-        try {
-            charset = std::make_unique<platform::Charset>(key);
-        } catch (const platform::UserError&) {
-            // A charset the system does not know: the fallback reads the field.
-        }
-        found = named_.emplace(std::move(key), std::move(charset)).first;
+    try {
+        return std::make_unique<platform::Charset>(key);
+    } catch (const platform::UserError&) {
+        // A charset the system does not know: the fallback reads the field.
+        return nullptr;
     }
-    return found->second.get();
 }
+
+}  // namespace
 
 std::optional<std::string> HeaderEncoder::Encode(std::string_view text) {
     // The header part: up to the first empty line (CR LF, LF or CR breaks).
@@ -157,7 +158,7 @@ std::optional<std::string> HeaderEncoder::Encode(std::string_view text) {
     }
     const std::string_view headers = text.substr(0, end);
     if (!HasHighBytes(headers)) return std::nullopt;
-    const platform::Charset* labelled = LabelledCharset(headers);
+    const std::unique_ptr<platform::Charset> labelled = LabelledCharset(headers);
 
     std::string out;
     out.reserve(text.size() + 256);

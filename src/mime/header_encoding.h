@@ -1,6 +1,5 @@
 #pragma once
 
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,11 +31,7 @@ class HeaderEncoder {
     std::optional<std::string> Encode(std::string_view text);
 
   private:
-    const platform::Charset* LabelledCharset(std::string_view headers);
     platform::Charset fallback_;
-    // The charsets messages named, converters made once; null for a name the system does
-    // not know.
-    std::map<std::string, std::unique_ptr<platform::Charset>> named_;
 };
 
 // What the user asked of the header fields of an export.
