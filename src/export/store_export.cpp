@@ -1,9 +1,7 @@
 #include "export/store_export.h"
 
 #include <algorithm>
-#include <cctype>
 #include <condition_variable>
-#include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <fstream>
