@@ -547,8 +547,6 @@ std::string WriteFailureNotice(const ExportTally& tally) {
     return count + "\n" + tally.FirstFailedPath;
 }
 
-namespace {
-
 // Why a mail file could not be opened, in the words of the system.
 std::string UnreadableReason(const std::string& path) {
     std::error_code error;
@@ -560,6 +558,30 @@ std::string UnreadableReason(const std::string& path) {
     }
     return "cannot be opened";
 }
+
+FolderMessages ReadFolderMessages(ReaderState& reader, const std::string& file) {
+    FolderMessages read;
+    ReadDbxIndex(reader, file, nullptr, &read.Messages);
+    read.Warnings = std::move(reader.Warnings);
+    // A folder past 2 GiB is salvaged whole: its index reaches only the first part.
+    const bool pastReach = std::any_of(
+        read.Warnings.begin(), read.Warnings.end(),
+        [](const ReadWarning& w) { return w.What == ReadWarning::Kind::PastIndexReach; });
+    if (read.Messages.empty() || pastReach) {
+        read.Messages.clear();
+        ScanObserver silent;
+        ScanForMessages(reader, file, kScanStart, read.Messages, silent);
+        read.Salvaged = true;
+        // The run has already salvaged what the scan finds; no need to suggest it.
+        for (ReadWarning& warning : read.Warnings) warning.SalvageHelps = false;
+    }
+    read.Signed =
+        std::none_of(read.Warnings.begin(), read.Warnings.end(),
+                     [](const ReadWarning& w) { return w.What == ReadWarning::Kind::NotDbx; });
+    return read;
+}
+
+namespace {
 
 std::vector<std::size_t> AllRows(std::size_t count) {
     std::vector<std::size_t> rows(count);
@@ -643,30 +665,14 @@ ExportTally ExportFolderFile(ReaderState& reader, const std::string& file,
     std::string writing = folder.Place;
     try {
         RefuseInputAsOutput(file, folder.Place);
-        MessageList messages;
-        ReadDbxIndex(reader, file, nullptr, &messages);
-        std::vector<ReadWarning> indexWarnings = std::move(reader.Warnings);
-        bool recovered = false;
-        // A folder past 2 GiB is salvaged whole: its index reaches only the first part.
-        const bool pastReach = std::any_of(
-            indexWarnings.begin(), indexWarnings.end(),
-            [](const ReadWarning& w) { return w.What == ReadWarning::Kind::PastIndexReach; });
-        if (messages.empty() || pastReach) {
-            messages.clear();
-            ScanObserver silent;
-            ScanForMessages(reader, file, kScanStart, messages, silent);
-            recovered = true;
-        }
-        const bool signed_ =
-            std::none_of(indexWarnings.begin(), indexWarnings.end(),
-                         [](const ReadWarning& w) { return w.What == ReadWarning::Kind::NotDbx; });
-        if (messages.empty() && !signed_ && settings.RefuseForeignFiles) {
+        FolderMessages read = ReadFolderMessages(reader, file);
+        MessageList& messages = read.Messages;
+        const bool recovered = read.Salvaged;
+        if (messages.empty() && !read.Signed && settings.RefuseForeignFiles) {
             failed(file, "not a DBX file (it does not begin with the DBX signature)");
             return tally;
         }
-        for (ReadWarning& warning : indexWarnings) {
-            // The run has already salvaged what the scan finds; no need to suggest it.
-            if (recovered) warning.SalvageHelps = false;
+        for (ReadWarning& warning : read.Warnings) {
             tally.Warnings.push_back({file, std::move(warning)});
         }
         ExportSettings folderSettings = settings;
@@ -704,9 +710,8 @@ ExportTally ExportFolderFile(ReaderState& reader, const std::string& file,
     return tally;
 }
 
-// The folder file the catalogue names, beside it. A store copied from Windows onto a file
-// system that keeps letter case may hold "INBOX.DBX" where the catalogue says "Inbox.dbx",
-// and Windows, which ignores the case, found it all the same.
+}  // namespace
+
 std::string FolderFilePath(const std::string& catalogue, const std::string& fileName) {
     const std::string path = DirectoryPart(catalogue) + fileName;
     std::error_code error;
@@ -720,6 +725,8 @@ std::string FolderFilePath(const std::string& catalogue, const std::string& file
     }
     return path;
 }
+
+namespace {
 
 // A Thunderbird folder without messages of its own still needs its mbox file to be shown.
 bool EnsureEmptyMailbox(const std::string& path) {
@@ -747,6 +754,10 @@ std::string_view OutcomeStatusName(MessageOutcome::Status status) {
             return "deleted";
         case MessageOutcome::Status::Failed:
             return "failed";
+        case MessageOutcome::Status::Uploaded:
+            return "uploaded";
+        case MessageOutcome::Status::AlreadyThere:
+            return "already there";
     }
     return "failed";
 }

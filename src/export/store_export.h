@@ -58,7 +58,7 @@ struct ExportTally {
 
 // One message a run considered and what became of it: a line of the manifest.
 struct MessageOutcome {
-    enum class Status { Written, Unchanged, Recovered, Deleted, Failed };
+    enum class Status { Written, Unchanged, Recovered, Deleted, Failed, Uploaded, AlreadyThere };
     std::string Source;   // the mail file it was read from
     std::string Folder;   // its folder's place in the store's tree, "/"-joined; empty for a file
     std::size_t Row = 0;  // its row in the list the run wrote, from 0
@@ -76,7 +76,8 @@ struct MessageOutcome {
     std::string OutputSha256;     // of the bytes written for it (hex)
 };
 
-// "written", "unchanged", "recovered", "deleted", "failed".
+// "written", "unchanged", "recovered", "deleted", "failed"; of an upload "uploaded",
+// "already there".
 std::string_view OutcomeStatusName(MessageOutcome::Status status);
 
 struct ExportSettings {
@@ -179,6 +180,25 @@ std::string WriteFailureNotice(const ExportTally& tally);
 ExportTally ExportStore(ReaderState& reader, const std::string& catalogue,
                         const std::string& directory, const ExportSettings& settings = {},
                         ExportObserver* observer = nullptr);
+
+// One folder file's messages as a run over a store takes them: as its index lists them, or
+// salvaged as Recover does when the index gives none or cannot reach the whole file (one
+// past 2 GiB). Throws platform::PlatformError when the file cannot be read.
+struct FolderMessages {
+    MessageList Messages;
+    bool Salvaged = false;
+    bool Signed = true;  // the file begins with the DBX signature
+    std::vector<ReadWarning> Warnings;
+};
+FolderMessages ReadFolderMessages(ReaderState& reader, const std::string& file);
+
+// Why a mail file could not be opened, in the words of the system.
+std::string UnreadableReason(const std::string& path);
+
+// The folder file the catalogue names, beside it. A store copied from Windows onto a file
+// system that keeps letter case may hold "INBOX.DBX" where the catalogue says "Inbox.dbx",
+// and Windows, which ignores the case, found it all the same.
+std::string FolderFilePath(const std::string& catalogue, const std::string& fileName);
 
 // "F folders, W messages written, R messages recovered, U unchanged, X failures."
 std::string StoreExportSummary(const ExportTally& tally);
