@@ -31,6 +31,9 @@ packages=(
     thunderbird
     # The Windows zip's contents, listed by the Windows checks
     unzip
+    # Uploading to IMAP accounts (src/upload), and the Dovecot server the upload tests and
+    # benchmark start on 127.0.0.1; openssl makes its certificate at test time
+    libetpan-dev dovecot-imapd openssl
 )
 
 # Another program may be installing packages (a desktop's automatic updates hold the lock

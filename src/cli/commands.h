@@ -22,6 +22,8 @@ void AddRescueCommand(CLI::App& app);
 #ifndef _WIN32
 // Reading messages needs GMime, which the Windows build does without.
 void AddShowCommand(CLI::App& app);
+// Uploading needs libetpan, which the Windows build does without too.
+void AddUploadCommand(CLI::App& app);
 #endif
 
 }  // namespace dorvane::cli

@@ -46,6 +46,7 @@ int Run(int argc, char** argv) {
     dorvane::cli::AddRescueCommand(app);
 #ifndef _WIN32
     dorvane::cli::AddShowCommand(app);
+    dorvane::cli::AddUploadCommand(app);
 #endif
 
     try {

@@ -31,7 +31,8 @@ Json TextOrNull(const std::string& text) {
 
 }  // namespace
 
-ManifestWriter::ManifestWriter(const std::string& path, const platform::Charset& folderCharset)
+ManifestWriter::ManifestWriter(const std::string& path, const platform::Charset& folderCharset,
+                               const std::vector<std::string>& statuses)
     : path_(path), partial_(path + ".partial"), folderCharset_(folderCharset) {
     // Often named inside the directory the run is about to make.
     std::error_code error;
@@ -42,7 +43,7 @@ ManifestWriter::ManifestWriter(const std::string& path, const platform::Charset&
         const std::string reason = error ? error.message() : std::generic_category().message(errno);
         throw platform::UserError("Cannot write the manifest " + path + ": " + reason);
     }
-    counts_ = {{"written", 0}, {"unchanged", 0}, {"recovered", 0}, {"deleted", 0}, {"failed", 0}};
+    for (const std::string& status : statuses) counts_[status] = 0;
 }
 
 ManifestWriter::~ManifestWriter() {

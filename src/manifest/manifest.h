@@ -15,11 +15,18 @@ namespace dorvane {
 // per message considered, in the order handled, then {"Summary": {...}} with the count of
 // each status. It is written beside the outputs as "PATH" only once the run is over, so a
 // manifest that is there is whole.
+// The statuses of an export's messages, and of an upload's.
+inline const std::vector<std::string> kExportStatuses = {"written", "unchanged", "recovered",
+                                                         "deleted", "failed"};
+inline const std::vector<std::string> kUploadStatuses = {"uploaded", "already there", "failed"};
+
 class ManifestWriter {
   public:
-    // folderCharset reads the 8-bit folder names of the store. Throws platform::UserError
-    // naming path when the manifest cannot be written there.
-    ManifestWriter(const std::string& path, const platform::Charset& folderCharset);
+    // folderCharset reads the 8-bit folder names of the store; statuses are those the
+    // summary counts even when no message has them. Throws platform::UserError naming path
+    // when the manifest cannot be written there.
+    ManifestWriter(const std::string& path, const platform::Charset& folderCharset,
+                   const std::vector<std::string>& statuses = kExportStatuses);
     ~ManifestWriter();
     ManifestWriter(const ManifestWriter&) = delete;
     ManifestWriter& operator=(const ManifestWriter&) = delete;

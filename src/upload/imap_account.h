@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dorvane::upload {
+
+// How the connection to the server is protected.
+enum class Security {
+    Tls,       // TLS from the first byte (imaps://, usually port 993)
+    StartTls,  // plain at first, then STARTTLS before anything is sent (imap://, port 143)
+};
+
+// An IMAP account to upload into, as a URL names it: imaps://USER@HOST[:PORT][/PREFIX] or
+// imap://USER@HOST[:PORT][/PREFIX]. The password is never part of it.
+struct ImapAccount {
+    Security Protection = Security::Tls;
+    std::string Host;
+    std::uint16_t Port = 993;
+    std::string User;
+    std::string Password;
+    // The mailbox the store's tree goes under, its levels split at "/"; the store's top
+    // folder is this mailbox. Empty for the top of the account.
+    std::vector<std::string> Prefix = {"Outlook Express"};
+    // A certificate (PEM) trusted beside the system's authorities: a server of one's own.
+    std::string CaFile;
+};
+
+// The account a URL names, its parts percent-decoded. Throws platform::UserError naming
+// what is wrong: "imap URL: ...".
+ImapAccount ParseImapUrl(std::string_view url);
+
+// True for an address that never leaves the machine (127.0.0.0/8, ::1, localhost): the
+// only place where a password may travel without TLS.
+bool IsLoopbackHost(std::string_view host);
+
+// A mailbox name in IMAP's modified UTF-7 (RFC 3501, 5.1.3): printable ASCII as it is, "&"
+// as "&-", everything else as UTF-16 in base64 between "&" and "-". The text is UTF-8.
+std::string ModifiedUtf7(std::string_view utf8);
+
+// The levels of a mailbox as one name for a server whose hierarchy delimiter is delimiter
+// ('\0' for a server without hierarchy): a delimiter inside a level becomes "_", so that
+// a folder called "A.B" stays one mailbox rather than two. UTF-8, not yet encoded.
+std::string JoinMailboxLevels(const std::vector<std::string>& levels, char delimiter);
+
+}  // namespace dorvane::upload
