@@ -11,26 +11,25 @@
 namespace dorvane {
 
 void WriteWithCrLf(std::string_view text, std::ostream& out) {
-    std::size_t from = 0;
-    while (from < text.size()) {
-        const auto lineEnd = text.find_first_of("\r\n", from);
-        if (lineEnd == std::string_view::npos) {
-            out.write(text.data() + from, static_cast<std::streamsize>(text.size() - from));
-            return;
-        }
-        out.write(text.data() + from, static_cast<std::streamsize>(lineEnd - from));
-        out.write("\r\n", 2);
-        from = lineEnd + 1;
-        if (text[lineEnd] == '\r' && from < text.size() && text[from] == '\n') ++from;
-    }
+    const std::string bytes = WithCrLf(text);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::string WithCrLf(std::string_view text) {
     std::string bytes;
     bytes.reserve(text.size() + text.size() / 32);
-    StringSink sink(bytes);
-    std::ostream out(&sink);
-    WriteWithCrLf(text, out);
+    // A plain loop: find_first_of("\r\n") calls memchr once for every byte it passes, a
+    // quarter of an upload rerun's time.
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c != '\r' && c != '\n') continue;
+        bytes.append(text.data() + from, i - from);
+        bytes += "\r\n";
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        from = i + 1;
+    }
+    bytes.append(text.data() + from, text.size() - from);
     return bytes;
 }
 

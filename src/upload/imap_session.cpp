@@ -6,6 +6,7 @@
 #include <openssl/x509v3.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 
@@ -107,6 +108,11 @@ ImapSession::ImapSession(const ImapAccount& account) : account_(account) {
     imap_ = mailimap_new(0, nullptr);
     if (imap_ == nullptr) throw ImapError("out of memory");
     mailimap_set_timeout(imap_, kTimeoutSeconds);
+    if (std::getenv("DORVANE_IMAP_DEBUG") != nullptr) {
+        mailimap_set_logger(imap_, [](mailimap*, int type, const char* text, size_t size, void*) {
+            std::fprintf(stderr, "[%d] %.*s\n", type, static_cast<int>(size > 300 ? 300 : size), text);
+        }, nullptr);
+    }
     const std::string where = account_.Host + " port " + std::to_string(account_.Port);
     const int connected =
         account_.Protection == Security::Tls
@@ -254,7 +260,7 @@ ImapSession::Opened ImapSession::Select(const std::string& mailbox, bool readOnl
     return opened;
 }
 
-std::vector<HeldMessage> ImapSession::Held() {
+std::vector<HeldMessage> ImapSession::Held(std::uint32_t first, bool justOne) {
     std::vector<HeldMessage> held;
     mailimap_fetch_type* fetch = mailimap_fetch_type_new_fetch_att_list_empty();
     mailimap_fetch_type_new_fetch_att_list_add(fetch, mailimap_fetch_att_new_rfc822_size());
@@ -265,7 +271,7 @@ std::vector<HeldMessage> ImapSession::Held() {
         mailimap_section_new_header_fields(mailimap_header_list_new(fields));
     mailimap_fetch_type_new_fetch_att_list_add(fetch,
                                                mailimap_fetch_att_new_body_peek_section(section));
-    mailimap_set* all = mailimap_set_new_interval(1, 0);
+    mailimap_set* all = mailimap_set_new_interval(first, justOne ? first : 0);
     clist* result = nullptr;
     const int r = mailimap_fetch(imap_, all, fetch, &result);
     mailimap_set_free(all);
@@ -331,7 +337,8 @@ std::optional<std::string> ImapSession::Append(const std::string& mailbox,
     // APPEND with LITERAL+ ("{N+}"): the bytes follow at once, and with MULTIAPPEND one
     // command carries many messages. libetpan sends neither, so the command is written
     // here; the server's answer is read by libetpan's own parser.
-    const std::string tag = "U" + std::to_string(++tag_);
+    // libetpan's parser takes the answer only under the tag it would have sent itself.
+    const std::string tag = std::to_string(++imap_->imap_tag);
     std::string command = tag + " APPEND " + Quoted(mailbox);
     mailstream* stream = imap_->imap_stream;
     bool ok = true;
@@ -353,6 +360,7 @@ std::optional<std::string> ImapSession::Append(const std::string& mailbox,
     if (mailimap_read_line(imap_) == nullptr) Fail(MAILIMAP_ERROR_STREAM, "taking messages");
     mailimap_response* response = nullptr;
     const int r = mailimap_parse_response(imap_, &response);
+    if (std::getenv("DORVANE_IMAP_DEBUG") != nullptr) std::fprintf(stderr, "parse=%d\n", r);
     if (r != MAILIMAP_NO_ERROR) Fail(MAILIMAP_ERROR_STREAM, "taking messages");
     std::optional<std::string> refused;
     const mailimap_response_done* done = response->rsp_resp_done;

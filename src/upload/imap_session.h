@@ -67,8 +67,9 @@ class ImapSession {
         bool Keywords = false;
     };
     Opened Select(const std::string& mailbox, bool readOnly);
-    // What the selected mailbox holds.
-    std::vector<HeldMessage> Held();
+    // What the selected mailbox holds, from message number first (from 1) to the end, or
+    // only that message when justOne.
+    std::vector<HeldMessage> Held(std::uint32_t first = 1, bool justOne = false);
 
     // The largest message the server takes (APPENDLIMIT), when it says.
     std::optional<std::uint64_t> AppendLimit() const { return appendLimit_; }
@@ -89,7 +90,6 @@ class ImapSession {
     std::optional<std::uint64_t> appendLimit_;
     bool multiAppend_ = false;
     bool literalPlus_ = false;
-    unsigned tag_ = 0;
 };
 
 // "12-Mar-2003 14:05:09 +0000": an INTERNALDATE for APPEND, in UTC.

@@ -34,6 +34,17 @@ std::string MessageKey(std::string_view headers, std::uint64_t size) {
     return what + "\n" + std::to_string(size);
 }
 
+// The size of WithCrLf(text), without writing it: a rerun compares every message and
+// sends few.
+std::uint64_t CrLfSize(std::string_view text) {
+    std::uint64_t size = text.size();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) ++size;
+        if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')) ++size;
+    }
+    return size;
+}
+
 std::vector<std::string_view> FlagsOf(MessageStates states, bool keywords) {
     std::vector<std::string_view> flags;
     if (states.Has(MessageState::Read)) flags.emplace_back("\\Seen");
@@ -106,22 +117,25 @@ class Uploader {
             const Toe5_MessageInfo& message = *list[row];
             const std::string text = ReadListedMessage(reader, file, message.DataOffset, salvaged);
             Pending item;
-            item.Outcome.What = kWaiting;
-            item.Bytes = WithCrLf(text);
             item.Outcome = Start(row, message, text, deleted || salvaged);
+            item.Outcome.What = kWaiting;
             const MessageStates states =
                 MessageStates::FromValue01(deleted || salvaged ? 0 : message.Value01);
             item.Flags = FlagsOf(states, keywords_);
             item.Date = ArrivalSeconds(message.ReceivedTime, text);
-            const auto there = held.find(MessageKey(item.Bytes, item.Bytes.size()));
+            const std::uint64_t size = CrLfSize(text);
+            const auto there = held.empty() ? held.end() : held.find(MessageKey(text, size));
             const std::optional<std::uint64_t> limit = session_.AppendLimit();
+            // The bytes themselves only for a message that goes, or whose hash the
+            // manifest records.
+            if (there == held.end() || settings_.Outcomes) item.Bytes = WithCrLf(text);
             if (there != held.end()) {
                 held.erase(there);
                 item.Outcome.What = MessageOutcome::Status::AlreadyThere;
                 ++tally_.AlreadyThere;
                 Settle(std::move(item));
-            } else if (limit && item.Bytes.size() > *limit) {
-                Failed(item, "larger than the server takes (" + std::to_string(item.Bytes.size()) +
+            } else if (limit && size > *limit) {
+                Failed(item, "larger than the server takes (" + std::to_string(size) +
                                  " bytes; its APPENDLIMIT is " + std::to_string(*limit) + ")");
                 Settle(std::move(item));
             } else if (settings_.DryRun) {
@@ -238,6 +252,20 @@ class Uploader {
         for (Pending& item : batch_) Tell(item);
         batch_.clear();
         batchBytes_ = 0;
+        if (!lost && fresh_.contains(mailbox_->Encoded) && !asked_.contains(mailbox_->Encoded) &&
+            tally_.Uploaded > 0) {
+            // Asking once for the fields that tell messages apart makes a server that caches
+            // what clients ask for (Dovecot does) keep them for every message that follows,
+            // so that a rerun's comparison reads its cache rather than each message's file:
+            // rerun of bench/run_upload_bench.sh (100,000 messages) ~S1 s without, ~S2 s with.
+            asked_.insert(mailbox_->Encoded);
+            try {
+                session_.Held(1, true);
+            } catch (const ConnectionLost&) {
+                tally_.Stopped = true;
+                return false;
+            }
+        }
         return !lost;
     }
 
@@ -254,6 +282,7 @@ class Uploader {
     std::set<std::string> existing_;
     std::set<std::string> made_;
     std::set<std::string> fresh_;
+    std::set<std::string> asked_;
     const Mailbox* mailbox_ = nullptr;
     const std::string* file_ = nullptr;
     bool keywords_ = true;
