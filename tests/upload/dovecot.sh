@@ -221,17 +221,17 @@ stop_dovecot() {
     local dir imap_port imaps_port pid
     _dovecot_instance "${1:-}" || return 0
     pid=$(cat "$dir/run/master.pid" 2> /dev/null) || return 0
-    kill -0 "$pid" 2> /dev/null || return 0
-    # The master stops its children and removes master.pid before it exits; clients still
-    # connected are cut off (shutdown_clients, the default), as in a server crash.
-    kill "$pid"
+    # The master leads a session and process group of its own, which all its processes
+    # share. Stopped alone, it leaves them serving the connections they have: the whole
+    # group is stopped, so a client is cut off as in a server crash.
+    kill -TERM -- "-$pid" 2> /dev/null || return 0
     for _ in $(seq 200); do
-        kill -0 "$pid" 2> /dev/null || break
+        kill -0 -- "-$pid" 2> /dev/null || break
         sleep 0.05
     done
-    if kill -0 "$pid" 2> /dev/null; then
-        echo "dovecot (pid $pid) did not stop in 10 s: killed" >&2
-        kill -9 "$pid" 2> /dev/null
+    if kill -0 -- "-$pid" 2> /dev/null; then
+        echo "dovecot (process group $pid) did not stop in 10 s: killed" >&2
+        kill -KILL -- "-$pid" 2> /dev/null
     fi
     _dovecot_wait_port_closed "$imap_port"
     _dovecot_wait_port_closed "$imaps_port"
