@@ -213,6 +213,7 @@ def main():
     for box in sorted(expected_boxes & set(found_boxes)):
         shown = mutf7_decode(box)
         keywords, messages = account.messages(box)
+        before = len(differences)
         expected = entries.get(box, [])
         if len(messages) != len(expected):
             differences.append(f"{shown}: {len(messages)} messages, expected {len(expected)}")
@@ -252,6 +253,10 @@ def main():
                 head = email.parser.BytesHeaderParser().parsebytes(body)
                 differences.append(f"{shown}: a message not in the export ({len(body)} bytes, "
                                    f"Message-ID {head.get('Message-ID')})")
+        # An empty or doubled mailbox would bury the rest: its first few lines say enough.
+        if len(differences) - before > 6:
+            more = len(differences) - before - 5
+            differences[before + 5:] = [f"{shown}: and {more} more differences"]
     account.imap.logout()
 
     for difference in differences:
