@@ -90,7 +90,7 @@ EOF
 }
 
 start_dovecot() {
-    local user=test password=secret append_limit= prefix=
+    local user=test password=secret append_limit='' prefix=''
     while [ $# -gt 0 ]; do
         case $1 in
             --user) user=$2; shift 2 ;;
