@@ -1,5 +1,6 @@
 #include "upload/store_upload.h"
 
+#include <cstring>
 #include <map>
 #include <optional>
 #include <set>
@@ -27,8 +28,8 @@ constexpr MessageOutcome::Status kWaiting = MessageOutcome::Status::Written;
 
 // What tells two messages of a mailbox apart without fetching their bodies: the
 // Message-ID (the Date header for the rare message without one) and the size.
-std::string MessageKey(std::string_view headers, std::uint64_t size) {
-    const std::optional<std::string> id = HeaderValue(headers, "Message-ID");
+std::string MessageKey(const std::optional<std::string>& id, std::string_view headers,
+                       std::uint64_t size) {
     const std::string what =
         id && !id->empty() ? "id " + *id : "date " + HeaderValue(headers, "Date").value_or("");
     return what + "\n" + std::to_string(size);
@@ -38,9 +39,16 @@ std::string MessageKey(std::string_view headers, std::uint64_t size) {
 // sends few.
 std::uint64_t CrLfSize(std::string_view text) {
     std::uint64_t size = text.size();
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) ++size;
-        if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')) ++size;
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    // memchr from break to break: a loop over every byte took a sixth of a rerun.
+    for (const char* at = begin; (at = static_cast<const char*>(std::memchr(at, '\n', end - at)));
+         ++at) {
+        if (at == begin || at[-1] != '\r') ++size;
+    }
+    for (const char* at = begin; (at = static_cast<const char*>(std::memchr(at, '\r', end - at)));
+         ++at) {
+        if (at + 1 == end || at[1] != '\n') ++size;
     }
     return size;
 }
@@ -105,7 +113,8 @@ class Uploader {
             // A mailbox made by this run is empty: nothing to ask.
             if (opened.Exists > 0 && !fresh_.contains(mailbox.Encoded)) {
                 for (const HeldMessage& message : session_.Held()) {
-                    held.insert(MessageKey(message.Fields, message.Size));
+                    held.insert(MessageKey(HeaderValue(message.Fields, "Message-ID"),
+                                           message.Fields, message.Size));
                 }
             }
         }
@@ -118,16 +127,19 @@ class Uploader {
             const std::string text = ReadListedMessage(reader, file, message.DataOffset, salvaged);
             Pending item;
             item.Outcome = Start(row, message, text, deleted || salvaged);
-            item.Outcome.What = kWaiting;
-            const MessageStates states =
-                MessageStates::FromValue01(deleted || salvaged ? 0 : message.Value01);
-            item.Flags = FlagsOf(states, keywords_);
-            item.Date = ArrivalSeconds(message.ReceivedTime, text);
             const std::uint64_t size = CrLfSize(text);
-            const auto there = held.empty() ? held.end() : held.find(MessageKey(text, size));
+            const auto there = held.empty()
+                                   ? held.end()
+                                   : held.find(MessageKey(item.Outcome.MessageId, text, size));
             const std::optional<std::uint64_t> limit = session_.AppendLimit();
-            // The bytes themselves only for a message that goes, or whose hash the
-            // manifest records.
+            // What only a message that goes needs; the bytes also when the manifest records
+            // their hash.
+            if (there == held.end()) {
+                const MessageStates states =
+                    MessageStates::FromValue01(deleted || salvaged ? 0 : message.Value01);
+                item.Flags = FlagsOf(states, keywords_);
+                item.Date = ArrivalSeconds(message.ReceivedTime, text);
+            }
             if (there == held.end() || settings_.Outcomes) item.Bytes = WithCrLf(text);
             if (there != held.end()) {
                 held.erase(there);
@@ -166,6 +178,7 @@ class Uploader {
     MessageOutcome Start(std::size_t row, const Toe5_MessageInfo& message, std::string_view text,
                          bool stateless) const {
         MessageOutcome outcome;
+        outcome.What = kWaiting;
         outcome.Source = *file_;
         outcome.Folder = mailbox_->TreePath;
         outcome.Row = row;
