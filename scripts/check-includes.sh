@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Checks the #include lines of src/ against the layering, one direction only:
-#   platform <- store <- recovery <- {listing, export <- {mime, manifest}, discovery}
+#   platform <- store <- recovery <- {listing, export <- {mime, manifest, upload}, discovery}
 #       <- rescue <- {cli, ui/common}
 #   ui/common <- {ui/dialogs <- ui/main (Qt), ui/win32 (Win32)}
 # Each folder may include its own headers and those of the folders below it; only the Qt
 # window's folders include Qt, and they include no Win32 header; the Win32 window includes
 # no Qt (nor mime: the Windows build has no GMime); store, recovery, listing, export,
 # discovery and ui/common include the standard library only (no system or third-party
-# headers: those are the platform layer's business), mime is built on GMime and manifest
-# on a JSON library.
+# headers: those are the platform layer's business), mime is built on GMime, manifest on a
+# JSON library and upload on an IMAP client library.
 # Prints each include that breaks the rule and fails when there is any.
 set -euo pipefail
 cd "$(dirname "$0")/../src"
@@ -22,9 +22,10 @@ declare -A allowed=(
     [export]="platform store recovery export"
     [mime]="platform store recovery export mime"
     [manifest]="platform store recovery export manifest"
+    [upload]="platform store recovery export upload"
     [discovery]="platform store recovery discovery"
     [rescue]="platform store recovery export discovery rescue"
-    [cli]="platform store recovery listing export mime manifest discovery rescue cli"
+    [cli]="platform store recovery listing export mime manifest upload discovery rescue cli"
     [ui/common]="platform store recovery listing export ui/common"
     [ui/dialogs]="platform store recovery listing export mime manifest discovery rescue ui/common ui/dialogs"
     [ui/main]="platform store recovery listing export mime manifest discovery rescue ui/common ui/dialogs ui/main"

@@ -108,11 +108,6 @@ ImapSession::ImapSession(const ImapAccount& account) : account_(account) {
     imap_ = mailimap_new(0, nullptr);
     if (imap_ == nullptr) throw ImapError("out of memory");
     mailimap_set_timeout(imap_, kTimeoutSeconds);
-    if (std::getenv("DORVANE_IMAP_DEBUG") != nullptr) {
-        mailimap_set_logger(imap_, [](mailimap*, int type, const char* text, size_t size, void*) {
-            std::fprintf(stderr, "[%d] %.*s\n", type, static_cast<int>(size > 300 ? 300 : size), text);
-        }, nullptr);
-    }
     const std::string where = account_.Host + " port " + std::to_string(account_.Port);
     const int connected =
         account_.Protection == Security::Tls
@@ -173,17 +168,17 @@ ImapSession::~ImapSession() {
 
 void ImapSession::Fail(int code, const std::string& doing) {
     if (code == MAILIMAP_ERROR_STREAM || code == MAILIMAP_ERROR_PARSE) {
-        throw ConnectionLost("the connection to " + account_.Host + " was lost while " + doing);
+        throw ConnectionLost("the connection to " + account_.Host + " was lost trying to " + doing);
     }
     const std::string text = ServerText(imap_);
-    throw ImapError(account_.Host + " refused " + doing +
+    throw ImapError(account_.Host + " would not " + doing +
                     (text.empty() ? std::string() : ": " + text));
 }
 
 void ImapSession::ReadCapabilities() {
     mailimap_capability_data* data = nullptr;
     const int r = mailimap_capability(imap_, &data);
-    if (r != MAILIMAP_NO_ERROR) Fail(r, "to say what it can do (CAPABILITY)");
+    if (r != MAILIMAP_NO_ERROR) Fail(r, "say what it can do (CAPABILITY)");
     appendLimit_.reset();
     multiAppend_ = literalPlus_ = false;
     for (clistiter* it = clist_begin(data->cap_list); it != nullptr; it = clist_next(it)) {
@@ -204,7 +199,7 @@ void ImapSession::ReadCapabilities() {
 char ImapSession::Delimiter() {
     clist* list = nullptr;
     const int r = mailimap_list(imap_, "", "", &list);
-    if (r != MAILIMAP_NO_ERROR) Fail(r, "to list its mailboxes");
+    if (r != MAILIMAP_NO_ERROR) Fail(r, "list the mailboxes");
     char delimiter = '\0';
     if (list != nullptr && clist_begin(list) != nullptr) {
         delimiter =
@@ -217,7 +212,7 @@ char ImapSession::Delimiter() {
 std::vector<std::string> ImapSession::Mailboxes() {
     clist* list = nullptr;
     const int r = mailimap_list(imap_, "", "*", &list);
-    if (r != MAILIMAP_NO_ERROR) Fail(r, "to list its mailboxes");
+    if (r != MAILIMAP_NO_ERROR) Fail(r, "list the mailboxes");
     std::vector<std::string> names;
     for (clistiter* it = list == nullptr ? nullptr : clist_begin(list); it != nullptr;
          it = clist_next(it)) {
@@ -229,18 +224,18 @@ std::vector<std::string> ImapSession::Mailboxes() {
 
 void ImapSession::Create(const std::string& mailbox) {
     const int r = mailimap_create(imap_, mailbox.c_str());
-    if (r != MAILIMAP_NO_ERROR) Fail(r, "to create the mailbox " + mailbox);
+    if (r != MAILIMAP_NO_ERROR) Fail(r, "create the mailbox " + mailbox);
 }
 
 void ImapSession::Subscribe(const std::string& mailbox) {
     const int r = mailimap_subscribe(imap_, mailbox.c_str());
-    if (r != MAILIMAP_NO_ERROR) Fail(r, "to subscribe to the mailbox " + mailbox);
+    if (r != MAILIMAP_NO_ERROR) Fail(r, "subscribe to the mailbox " + mailbox);
 }
 
 ImapSession::Opened ImapSession::Select(const std::string& mailbox, bool readOnly) {
     const int r = readOnly ? mailimap_examine(imap_, mailbox.c_str())
                            : mailimap_select(imap_, mailbox.c_str());
-    if (r != MAILIMAP_NO_ERROR) Fail(r, "to open the mailbox " + mailbox);
+    if (r != MAILIMAP_NO_ERROR) Fail(r, "open the mailbox " + mailbox);
     Opened opened;
     const mailimap_selection_info* info = imap_->imap_selection_info;
     if (info == nullptr) return opened;
@@ -276,7 +271,7 @@ std::vector<HeldMessage> ImapSession::Held(std::uint32_t first, bool justOne) {
     const int r = mailimap_fetch(imap_, all, fetch, &result);
     mailimap_set_free(all);
     mailimap_fetch_type_free(fetch);
-    if (r != MAILIMAP_NO_ERROR) Fail(r, "to say what the mailbox holds");
+    if (r != MAILIMAP_NO_ERROR) Fail(r, "say what the mailbox holds");
     for (clistiter* it = clist_begin(result); it != nullptr; it = clist_next(it)) {
         const auto* message = static_cast<mailimap_msg_att*>(clist_content(it));
         HeldMessage one;
@@ -330,7 +325,7 @@ std::optional<std::string> ImapSession::Append(const std::string& mailbox,
         mailimap_flag_list_free(flags);
         if (date != nullptr) mailimap_date_time_free(date);
         if (r == MAILIMAP_NO_ERROR) return std::nullopt;
-        if (r == MAILIMAP_ERROR_STREAM || r == MAILIMAP_ERROR_PARSE) Fail(r, "taking a message");
+        if (r == MAILIMAP_ERROR_STREAM || r == MAILIMAP_ERROR_PARSE) Fail(r, "send a message");
         const std::string text = ServerText(imap_);
         return text.empty() ? std::string("the server refused the message") : text;
     }
@@ -356,17 +351,16 @@ std::optional<std::string> ImapSession::Append(const std::string& mailbox,
         command.clear();
     }
     ok = ok && mailstream_write(stream, "\r\n", 2) >= 0 && mailstream_flush(stream) == 0;
-    if (!ok) Fail(MAILIMAP_ERROR_STREAM, "taking messages");
-    if (mailimap_read_line(imap_) == nullptr) Fail(MAILIMAP_ERROR_STREAM, "taking messages");
+    if (!ok) Fail(MAILIMAP_ERROR_STREAM, "send messages");
+    if (mailimap_read_line(imap_) == nullptr) Fail(MAILIMAP_ERROR_STREAM, "send messages");
     mailimap_response* response = nullptr;
     const int r = mailimap_parse_response(imap_, &response);
-    if (std::getenv("DORVANE_IMAP_DEBUG") != nullptr) std::fprintf(stderr, "parse=%d\n", r);
-    if (r != MAILIMAP_NO_ERROR) Fail(MAILIMAP_ERROR_STREAM, "taking messages");
+    if (r != MAILIMAP_NO_ERROR) Fail(MAILIMAP_ERROR_STREAM, "send messages");
     std::optional<std::string> refused;
     const mailimap_response_done* done = response->rsp_resp_done;
     if (done->rsp_type != MAILIMAP_RESP_DONE_TYPE_TAGGED) {
         mailimap_response_free(response);
-        Fail(MAILIMAP_ERROR_STREAM, "taking messages (it closed the connection)");
+        Fail(MAILIMAP_ERROR_STREAM, "send messages (the server closed the connection)");
     }
     const mailimap_resp_cond_state* state = done->rsp_data.rsp_tagged->rsp_cond_state;
     if (state->rsp_type != MAILIMAP_RESP_COND_STATE_OK) {

@@ -17,13 +17,25 @@ TEST(ImapUrl, GivesTheAccountItNames) {
         std::vector<std::string> Prefix;
     };
     const Case cases[] = {
-        {"imaps://ann@mail.example.org", Security::Tls, "mail.example.org", 993, "ann",
+        {"imaps://ann@mail.example.org",
+         Security::Tls,
+         "mail.example.org",
+         993,
+         "ann",
          {"Outlook Express"}},
-        {"imap://ann@127.0.0.1:10143", Security::StartTls, "127.0.0.1", 10143, "ann",
+        {"imap://ann@127.0.0.1:10143",
+         Security::StartTls,
+         "127.0.0.1",
+         10143,
+         "ann",
          {"Outlook Express"}},
         // A user name that is an address, a prefix with a blank and two levels.
         {"imaps://ann%40example.org@imap.example.org:994/Archive/Old%20mail",
-         Security::Tls, "imap.example.org", 994, "ann@example.org", {"Archive", "Old mail"}},
+         Security::Tls,
+         "imap.example.org",
+         994,
+         "ann@example.org",
+         {"Archive", "Old mail"}},
         {"imaps://ann@[::1]:993/", Security::Tls, "::1", 993, "ann", {}},
     };
     for (const Case& c : cases) {
