@@ -129,6 +129,8 @@ void KeepSettingsApart() {
 WindowSession::WindowSession(TForm1::StoreLocator locator) {
     KeepSettingsApart();
     Interaction.Directory = Store.Root.path();
+    // The program's directory holds the help file, as a build tree's does.
+    std::ofstream(Store.Root.filePath("help.chm").toStdString(), std::ios::binary) << "ITSF";
     if (!locator) locator = [dir = Store.StoreDir] { return dir; };
     Window = std::make_unique<TForm1>(Interaction, std::move(locator));
     Window->show();
