@@ -118,11 +118,11 @@ check "window knows a .dbx by its content" grep -qx "mime: application/x-dbx" "$
 help_box="box: No program is set up to open help.chm. The help is the file"
 help_box+=" /usr/bin/../share/dorvane/help.chm; a CHM viewer such as xchm opens it."
 check "Help finds /usr/share/dorvane/help.chm" grep -qxF "$help_box" "$report"
-if [ "$(grep -c '^box: ' "$report" 2> /dev/null)" -ne 1 ]; then
-    fail "no other box"
-    grep '^box: ' "$report" | sed 's/^/    /' || true
-else
+if [ "$(grep -c '^box: ' "$report" 2> /dev/null)" = 1 ]; then
     pass "no other box"
+else
+    fail "no other box"
+    grep '^box: ' "$report" 2> /dev/null | sed 's/^/    /' || true
 fi
 
 finish_checks
