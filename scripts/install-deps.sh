@@ -20,6 +20,10 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev xvfb xauth
     # Packages: dpkg-shlibdeps works out the .deb's dependencies
     dpkg-dev file
+    # The manual page of dorvane-cli, made from its help; the package test's checks
+    # (lintian, desktop-file-validate, appstreamcli), and the file-type database and man
+    # that the installed package is tried with
+    help2man lintian desktop-file-utils appstream shared-mime-info man-db
     # The fuzz targets (libFuzzer) and the sanitizer runs
     clang-14 libclang-rt-14-dev
     # The Windows build, run under Wine

@@ -4,7 +4,8 @@
 #   1. the fuzz targets, each for a bounded time from its corpus (clang, libFuzzer);
 #   2. the Windows build under Wine: its test suite and the Windows checks;
 #   3. the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer;
-#   4. the Debian package, unpacked and run, then the whole suite in the default build.
+#   4. the Debian package, checked (lintian, desktop and AppStream files), installed and
+#      run, then the whole suite in the default build.
 # Then it fails, naming them, if the run left anything new in /tmp or the home directory.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -54,12 +54,13 @@ if [ -n "$window_display" ]; then
 else
     echo "Xvfb or xdotool is not installed: skipping the window checks"
 fi
-# The zip holds the two programs, the help file, the README and the licence, side by side
-# at its top; the help file only where chmcmd could build it.
+# The zip holds the two programs, the help file, the README, the licence and the notes on
+# running it from a command prompt (README-windows.txt), side by side at its top; the help
+# file only where chmcmd could build it.
 (cd build/windows && cpack -G ZIP > /dev/null)
 zip=$(ls build/windows/dorvane-*-windows-x86_64.zip)
-expected_zip="LICENSE README.md dorvane-cli.exe dorvane.exe"
-[ -f build/windows/src/ui/help.chm ] && expected_zip="LICENSE README.md dorvane-cli.exe dorvane.exe help.chm"
+expected_zip="LICENSE README-windows.txt README.md dorvane-cli.exe dorvane.exe"
+[ -f build/windows/src/ui/help.chm ] && expected_zip="LICENSE README-windows.txt README.md dorvane-cli.exe dorvane.exe help.chm"
 packed=$(unzip -Z1 "$zip" | grep -v '/$' | sed 's|^[^/]*/||' | LC_ALL=C sort | tr '\n' ' ')
 if [ "$packed" != "$expected_zip " ]; then
     echo "FAIL windows zip: expected [$expected_zip], got [$packed]"

@@ -2,8 +2,10 @@
 // scripted stand-in.
 
 #include <memory>
+#include <utility>
 
 #include <QDir>
+#include <QFile>
 #include <QFrame>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -39,32 +41,57 @@ void CheckCall(const ShellCall& call, QWidget* owner, const QString& verb, const
 class HelpAboutTest : public QObject {
     Q_OBJECT
   private slots:
-    void HelpOpensTheFileBesideTheProgram_data() {
+    void HelpOpensTheFirstPlaceHoldingTheFile_data() {
         QTest::addColumn<bool>("trailingSeparator");
-        QTest::newRow("directory as given") << false;
-        QTest::newRow("directory ending in a separator") << true;
+        QTest::addColumn<bool>("beside");
+        QTest::addColumn<bool>("installed");
+        QTest::newRow("beside, directory as given") << false << true << false;
+        QTest::newRow("beside, directory ending in a separator") << true << true << false;
+        QTest::newRow("installed: ../share/dorvane") << false << false << true;
+        QTest::newRow("both: beside first") << true << true << true;
+        QTest::newRow("neither: a box names both places") << false << false << false;
     }
 
-    // The path comes from the program's directory, never from the working directory, and
-    // a missing help file is the shell's business: the program shows nothing.
-    void HelpOpensTheFileBesideTheProgram() {
+    // The places come from the program's directory, never from the working directory; the
+    // first that holds the file goes to the shell, and with none the box names them all.
+    void HelpOpensTheFirstPlaceHoldingTheFile() {
         QFETCH(bool, trailingSeparator);
+        QFETCH(bool, beside);
+        QFETCH(bool, installed);
         Session s;
         QTemporaryDir elsewhere;
-        const QString programDir = QDir::toNativeSeparators(s.Store.Root.path());
-        s.Interaction.Directory =
-            programDir + (trailingSeparator ? QString(QDir::separator()) : "");
+        // An installed layout: the program in bin/, its data in share/dorvane/.
+        QVERIFY(QDir(s.Store.Root.path()).mkpath("bin") &&
+                QDir(s.Store.Root.path()).mkpath("share/dorvane"));
+        const QString programDir = QDir::toNativeSeparators(s.Store.Root.filePath("bin"));
+        const QString sep = QDir::separator();
+        const QString besidePath = programDir + sep + "help.chm";
+        const QString installedPath =
+            programDir + sep + ".." + sep + "share" + sep + "dorvane" + sep + "help.chm";
+        for (const auto& [wanted, path] :
+             {std::pair{beside, besidePath}, {installed, installedPath}}) {
+            if (wanted) QVERIFY(QFile(path).open(QIODevice::WriteOnly));
+        }
+        s.Interaction.Directory = programDir + (trailingSeparator ? sep : "");
         const QString before = QDir::currentPath();
         QVERIFY(QDir::setCurrent(elsewhere.path()));
 
         ShowHelp(*s.Window);
         QDir::setCurrent(before);
 
+        QVERIFY(s.Interaction.ShellOpens.empty());
+        if (!beside && !installed) {
+            QVERIFY(s.Interaction.ShellRequests.empty());
+            QCOMPARE(s.Interaction.Boxes.size(), std::size_t{1});
+            QCOMPARE(s.Interaction.Boxes[0].Text, "The help file is missing: it is not at " +
+                                                      besidePath + " nor at " + installedPath +
+                                                      ".");
+            return;
+        }
         QCOMPARE(s.Interaction.ShellRequests.size(), std::size_t{1});
         CheckCall(s.Interaction.ShellRequests[0], s.Window.get(), "open",
-                  programDir + QDir::separator() + "help.chm", QString(), Show::Show);
+                  beside ? besidePath : installedPath, QString(), Show::Show);
         QVERIFY(s.Interaction.Boxes.empty());
-        QVERIFY(s.Interaction.ShellOpens.empty());
     }
 
     void WebPageStartsTheBrowserWithTheAddress() {

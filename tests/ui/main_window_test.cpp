@@ -501,6 +501,56 @@ class MainWindowTest : public QObject {
         QVERIFY(s.Idle());
     }
 
+    // dorvane FILE: the window opens without reading the store the registry records (here
+    // none, which would otherwise greet the user with an error box) and then shows FILE as
+    // Open Archive shows it. A file it cannot open is named in the error box; a file that
+    // is no DBX file stands named in the tree, with the corrupted-file notice and the
+    // reason in the status bar.
+    void startWithAFile_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("nodes");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("catalogue") << "folders.dbx" << 3 << 0 << QString() << QString();
+        QTest::newRow("single folder") << "Single.dbt" << 1 << 2 << QString() << QString();
+        QTest::newRow("missing file")
+            << "gone.dbx" << 0 << 0 << "Error: Cannot open file %1." << QString();
+        QTest::newRow("not a DBX file")
+            << "notes.txt" << 1 << 0 << "Notice: The file is corrupted. Please click"
+            << "does not begin with the DBX signature";
+    }
+    void startWithAFile() {
+        QFETCH(QString, file);
+        QFETCH(int, nodes);
+        QFETCH(int, rows);
+        QFETCH(QString, box);
+        QFETCH(QString, note);
+        Session s([] { return std::string("/nonexistent"); }, TForm1::StartWith::Nothing);
+        TForm1& w = *s.Window;
+        QVERIFY(s.Interaction.Boxes.empty());
+        QCOMPARE(w.ListFolder()->NodeCount(), std::size_t{0});
+        const std::string path = s.Store.OtherPath(file.toStdString());
+        std::ofstream(s.Store.OtherPath("notes.txt")) << "Not a mail folder, just some text.\n";
+
+        w.OpenMailPath(path);
+
+        QCOMPARE(static_cast<int>(w.ListFolder()->NodeCount()), nodes);
+        QCOMPARE(s.Rows(), rows);
+        if (nodes == 1) QCOMPARE(w.ListFolder()->topLevelItem(0)->text(0), file);
+        if (box.isEmpty()) {
+            QVERIFY(s.Interaction.Boxes.empty());
+        } else {
+            QCOMPARE(s.Interaction.Boxes.size(), std::size_t{1});
+            const ShownBox& shown = s.Interaction.Boxes[0];
+            const QString seen =
+                (shown.Type == ShownBox::Error ? "Error: " : "Notice: ") + shown.Text;
+            QVERIFY2(seen.startsWith(box.arg(Q(path))), qPrintable(seen));
+        }
+        QVERIFY2(w.StatusNoteText().contains(note), qPrintable(w.StatusNoteText()));
+        QVERIFY(s.Idle());
+    }
+
     void foldersOutsideTheStore() {
         Session s;
         TForm1& w = *s.Window;

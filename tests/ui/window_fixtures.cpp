@@ -126,11 +126,13 @@ void KeepSettingsApart() {
     QSettings(QStringLiteral("dorvane"), QStringLiteral("dorvane")).clear();
 }
 
-WindowSession::WindowSession(TForm1::StoreLocator locator) {
+WindowSession::WindowSession(TForm1::StoreLocator locator, TForm1::StartWith start) {
     KeepSettingsApart();
     Interaction.Directory = Store.Root.path();
+    // The program's directory holds the help file, as a build tree's does.
+    std::ofstream(Store.Root.filePath("help.chm").toStdString(), std::ios::binary) << "ITSF";
     if (!locator) locator = [dir = Store.StoreDir] { return dir; };
-    Window = std::make_unique<TForm1>(Interaction, std::move(locator));
+    Window = std::make_unique<TForm1>(Interaction, std::move(locator), start);
     Window->show();
     QVERIFY(QTest::qWaitForWindowExposed(Window.get()));
     // The tests click Cancel between two given steps, so every step lets the events run.

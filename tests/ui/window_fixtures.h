@@ -36,7 +36,8 @@ struct WindowSession {
     ScriptedInteraction Interaction;
     std::unique_ptr<TForm1> Window;
 
-    explicit WindowSession(TForm1::StoreLocator locator = {});
+    explicit WindowSession(TForm1::StoreLocator locator = {},
+                           TForm1::StartWith start = TForm1::StartWith::RecordedStore);
 };
 
 // The bytes of a file, empty when it cannot be read.

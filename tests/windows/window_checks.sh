@@ -240,8 +240,9 @@ OK" "$(probe texts TAboutBox)"
 probe press TAboutBox OK > /dev/null
 
 # Help hands help.chm beside the program to the shell, which here starts a stand-in that
-# writes down the file it was given; without the file, a box names it.
+# writes down the file it was given; without the file, a box names the places it looked.
 help="$(windows_path "$build/src/ui")\\help.chm"
+help_installed="$(windows_path "$build/src/ui")\\..\\share\\dorvane\\help.chm"
 wine reg add 'HKCR\chm.file\shell\open\command' /ve /t REG_SZ /f /d \
     "\"$(windows_path "$build/tests/windows")\\shell_record.exe\" \"$(windows_path "$out")\\shell.log\" \"%1\"" \
     > /dev/null 2>&1
@@ -250,7 +251,7 @@ for _ in $(seq 20); do [ -s "$out/shell.log" ] && break; sleep 0.5; done
 check "help: the help file to the shell" "$help" "$(tr -d '\r' < "$out/shell.log" 2> /dev/null)"
 mv "$build/src/ui/help.chm" "$out/help.chm"
 click button-point Help
-check "help file missing" "dorvane	No program is set up to open help.chm. The help is the file $help." \
+check "help file missing" "dorvane	The help file is missing: it is not at $help nor at $help_installed." \
     "$(probe box)"
 mv "$out/help.chm" "$build/src/ui/help.chm"
 

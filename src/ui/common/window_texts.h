@@ -33,7 +33,7 @@ inline constexpr std::string_view kSourceUnavailableNotice = "The sourcefile is 
 inline constexpr std::string_view kWebAddress = "https://dorvane.example.org/";
 // Support's mail address: the support link shows it, and "mailto:" plus it goes to the shell.
 inline constexpr std::string_view kSupportAddress = "support@dorvane.example.org";
-// The help file's name; it lies beside the program's executable.
+// The help file's name; src/ui/common/help_file.h says where Help looks for it.
 inline constexpr std::string_view kHelpFileName = "help.chm";
 
 // The about box's version line ("Version 0.1.0") and legal notice line, in UTF-8: they

@@ -1,11 +1,14 @@
 #include "ui/dialogs/help_about.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include <qdrawutil.h>
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QFrame>
 #include <QMouseEvent>
 #include <QPainter>
@@ -14,6 +17,7 @@
 #include <QScreen>
 #include <QStyle>
 
+#include "ui/common/help_file.h"
 #include "ui/common/window_texts.h"
 #include "ui/dialogs/dialog_host.h"
 #include "ui/dialogs/shown_text.h"
@@ -220,13 +224,19 @@ TAboutBox* AboutBox() {
 
 void ShowHelp(DialogHost& host) {
     QWidget& form = *host.HostWindow();
-    QString path = QDir::toNativeSeparators(host.Interaction().ProgramDirectory());
-    if (!path.endsWith(QDir::separator())) path += QDir::separator();
-    if (!host.Interaction().ShellRequest(&form, QStringLiteral("open"),
-                                         path + Latin1(kHelpFileName), QString(),
-                                         UserInteraction::ShowCommand::Show)) {
-        host.Interaction().ShowNotice(
-            &form, PathQString(NoHelpViewerNotice(PathText(path + Latin1(kHelpFileName)))));
+    UserInteraction& interaction = host.Interaction();
+    const std::vector<std::string> places =
+        HelpFilePlaces(PathText(QDir::toNativeSeparators(interaction.ProgramDirectory())));
+    const auto found = std::find_if(places.begin(), places.end(), [](const std::string& place) {
+        return QFileInfo(PathQString(place)).isFile();
+    });
+    if (found == places.end()) {
+        interaction.ShowNotice(&form, PathQString(MissingHelpFileNotice(places)));
+        return;
+    }
+    if (!interaction.ShellRequest(&form, QStringLiteral("open"), PathQString(*found), QString(),
+                                  UserInteraction::ShowCommand::Show)) {
+        interaction.ShowNotice(&form, PathQString(NoHelpViewerNotice(*found)));
     }
 }
 

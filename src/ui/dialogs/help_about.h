@@ -71,8 +71,9 @@ void CreateAboutBox(DialogHost& host);
 // The about box, or null before CreateAboutBox (and after its window is gone).
 TAboutBox* AboutBox();
 
-// Help: the shell opens help.chm from the program's directory, whatever the working
-// directory.
+// Help: the shell opens help.chm from the first of its places (ui/common/help_file.h) that
+// holds it, found from the program's directory, whatever the working directory; a box
+// names the places when none does.
 void ShowHelp(DialogHost& host);
 // Web page: the shell starts the browser with the product's web address.
 void ShowWebPage(QWidget* owner, UserInteraction& interaction);

@@ -101,7 +101,7 @@ QString Latin1(std::string_view text) {
 
 }  // namespace
 
-TForm1::TForm1(UserInteraction& interaction, StoreLocator locateStoreRoot)
+TForm1::TForm1(UserInteraction& interaction, StoreLocator locateStoreRoot, StartWith start)
     : interaction_(interaction),
       charset_(RememberedTextCharset()),
       locateStoreRoot_(std::move(locateStoreRoot)) {
@@ -149,7 +149,7 @@ TForm1::TForm1(UserInteraction& interaction, StoreLocator locateStoreRoot)
         move(placed.topLeft());
     }
 
-    FormCreate();
+    FormCreate(start);
     CreateBatchForms(*this);
     CreateAboutBox(*this);
 }
@@ -205,7 +205,8 @@ QAction* TForm1::ActionByCaption(const QString& caption) const {
 
 // Start-up: the store's catalogue read into the tree; a failure is told after the tree has
 // been built, and the window opens all the same.
-void TForm1::FormCreate() {
+void TForm1::FormCreate(StartWith start) {
+    if (start == StartWith::Nothing) return;
     std::string failure;
     try {
         state_.CurrentMailFile = WithTrailingDelimiter(locateStoreRoot_()) + "folders.dbx";

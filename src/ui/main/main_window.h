@@ -42,8 +42,14 @@ class TForm1 : public QMainWindow, public DialogHost {
   public:
     // Where the store lies; the registry lookup unless a test says otherwise.
     using StoreLocator = std::function<std::string()>;
+    // What the window reads as it opens: the store the registry records, or nothing when
+    // the program was given a file (dorvane FILE), which OpenMailPath opens once the window
+    // shows. A user who opened a file is not greeted with a box about a store they did not
+    // ask for.
+    enum class StartWith { RecordedStore, Nothing };
 
-    explicit TForm1(UserInteraction& interaction, StoreLocator locateStoreRoot = {});
+    explicit TForm1(UserInteraction& interaction, StoreLocator locateStoreRoot = {},
+                    StartWith start = StartWith::RecordedStore);
     ~TForm1() override;
 
     BrowserState& State() { return state_; }
@@ -113,7 +119,7 @@ class TForm1 : public QMainWindow, public DialogHost {
     QString StatusNoteText() const;
 
   private:
-    void FormCreate();
+    void FormCreate(StartWith start);
     void FormDestroy();
     void BuildMenusAndToolBar();
     // Read Message and the Character Set menu, which only this window offers.

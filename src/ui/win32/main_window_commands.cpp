@@ -2,7 +2,10 @@
 // and View, opening a mail file, Extract All and Selected, Recover, Help and the web page.
 // Each asks the shared layers for its rules and shows their answer.
 
+#include <algorithm>
 #include <exception>
+#include <string>
+#include <vector>
 
 #include "export/message_export.h"
 #include "export/store_export.h"
@@ -13,6 +16,7 @@
 #include "store/store_location.h"
 #include "store/store_paths.h"
 #include "ui/common/error_box_text.h"
+#include "ui/common/help_file.h"
 #include "ui/common/mail_file_steps.h"
 #include "ui/common/preview_place.h"
 #include "ui/common/run_progress.h"
@@ -356,9 +360,18 @@ void TForm1::RecoverMessages() {
 }
 
 void TForm1::ShowHelp() {
-    const std::string path = interaction_.ProgramDirectory() + std::string(kHelpFileName);
-    if (!interaction_.ShellRequest(window_, "open", path, {}, SW_SHOW)) {
-        interaction_.ShowNotice(window_, NoHelpViewerNotice(path));
+    const std::vector<std::string> places = HelpFilePlaces(interaction_.ProgramDirectory());
+    const auto found = std::find_if(places.begin(), places.end(), [](const std::string& place) {
+        const DWORD attributes = GetFileAttributesW(WideFromSystem(place).c_str());
+        return attributes != INVALID_FILE_ATTRIBUTES &&
+               (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    });
+    if (found == places.end()) {
+        interaction_.ShowNotice(window_, MissingHelpFileNotice(places));
+        return;
+    }
+    if (!interaction_.ShellRequest(window_, "open", *found, {}, SW_SHOW)) {
+        interaction_.ShowNotice(window_, NoHelpViewerNotice(*found));
     }
 }
 
