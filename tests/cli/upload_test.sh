@@ -125,6 +125,21 @@ refused "no password" 2 '' \
     env -u DORVANE_IMAP_PASSWORD "$cli" upload "$catalogue" "$imaps/Refused" "${ca[@]}"
 check "the refused runs created nothing" test -z "$(find "$(dovecot_maildir)" -name '.Refused*')"
 
+# Damage is told as export-store tells it, on the first run and on a rerun (which reads
+# each message once to compare it, on two threads): a message whose text is cut by a block
+# pointer past the end of the file, in a copy of the store.
+cp -r "$store" "$tmp/cut"
+offset=$("$cli" list "$tmp/cut/Inbox.dbx" --json | sed -n 3p |
+    python3 -c 'import json, sys; print(json.load(sys.stdin)["DataOffset"])')
+printf '\xff\xff\xff\x7f' | dd of="$tmp/cut/Inbox.dbx" bs=1 seek=$((offset + 12)) conv=notrunc 2> /dev/null
+"$cli" export-store "$tmp/cut/folders.dbx" "$tmp/cut-eml" > /dev/null 2> "$tmp/cut-export.err"
+for run in first rerun; do
+    "$cli" upload "$tmp/cut/folders.dbx" "$imap/Cut" "${ca[@]}" > /dev/null 2> "$tmp/cut-$run.err"
+    check "the $run upload warns of the damage as export-store does" \
+        diff <(sort "$tmp/cut-export.err") <(sort "$tmp/cut-$run.err")
+done
+check "among them the cut text" grep -q "message text at offset $offset is cut" "$tmp/cut-rerun.err"
+
 # The server stops in the middle of an upload. Through a relay that passes 32 KB a second
 # from the client, the demo store takes seconds to send; the server is stopped as soon as
 # the first message has arrived, so most are surely still to come.
