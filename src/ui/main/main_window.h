@@ -130,7 +130,10 @@ class TForm1 : public QMainWindow, public DialogHost {
     QString TempEmlPath() const;
     void DoExtractMessages(bool selectedOnly);
     std::optional<std::string> ChooseTargetDirectory();
-    // The window's own item beside the shared menus: the other window does not offer it yet.
+    // The window's own items beside the shared menus: the other window does not offer them
+    // yet. Each goes into the File menu right after the item captioned after.
+    QAction* AddFileMenuItem(const QString& after, const QString& caption,
+                             const std::function<void()>& command);
     void AddExportStoreMenuItem();
     void DoExportStore(const StoreExportChoices& choices);
     void AddFindStoresMenuItem();
