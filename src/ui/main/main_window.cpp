@@ -180,6 +180,9 @@ void TForm1::BuildMenusAndToolBar() {
     if (actions != nullptr) AddReaderCommands(actions);
     AddExportStoreMenuItem();
     AddFindStoresMenuItem();
+#ifdef DORVANE_UPLOAD
+    AddUploadMenuItem();
+#endif
 
     Quick_ = new QToolBar(Latin1(kQuickToolBarName), this);
     Quick_->setObjectName(Latin1(kQuickToolBarName));

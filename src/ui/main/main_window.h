@@ -29,6 +29,7 @@ class MessageListModel;
 class MessageListView;
 class UserInteraction;
 struct StoreExportChoices;
+struct UploadChoices;
 
 // The character set the user chose at an earlier run (Actions -> Character Set), else the
 // default.
@@ -80,6 +81,9 @@ class TForm1 : public QMainWindow, public DialogHost {
     // File > Export Store: the loaded store written whole, in the format and to the place
     // the user chooses in the Export Store dialog.
     void ExportWholeStore();
+    // File > Upload to IMAP Account: the loaded store sent into the account the user names
+    // in the Upload dialog, folder by folder, under the progress dialog.
+    void UploadStoreToImap();
     // File > Find Mail Stores: a directory chosen, what is found on it listed in the Find
     // Mail Stores window, from which a store or file opens here and Rescue All runs.
     void FindStoresOnDisk();
@@ -137,6 +141,9 @@ class TForm1 : public QMainWindow, public DialogHost {
     void AddExportStoreMenuItem();
     void DoExportStore(const StoreExportChoices& choices);
     void AddFindStoresMenuItem();
+    // Built only with the upload library: a machine without libetpan offers no upload.
+    void AddUploadMenuItem();
+    void DoUpload(const UploadChoices& choices);
     void DoFindStoresOnDisk();
     void DoOpenMailPath(const std::string& path);
     // Every store and loose file found into the directory and format chosen, as the
