@@ -43,13 +43,17 @@ class UploadProgress final : public upload::UploadObserver {
 };
 
 // The box at the end, after a cancel too: what the server holds by then, and the first
-// failure, so that none goes unnoticed.
+// failure, so that none goes unnoticed. A run the lost connection ended says so last, with
+// what to do about it.
 std::string UploadNotice(const std::string& host, const upload::UploadTally& tally,
                          bool cancelled) {
-    std::string notice = cancelled ? "Upload cancelled; what was sent until then is on "
-                                   : "The store was uploaded to ";
-    notice += host + ".\n" + upload::UploadSummary(tally, false);
+    std::string notice = cancelled
+                             ? "Upload cancelled; what was sent until then is on " + host + "."
+                         : tally.Stopped ? "The upload to " + host + " stopped before the end."
+                                         : "The store was uploaded to " + host + ".";
+    notice += "\n" + upload::UploadSummary(tally, false);
     if (!tally.Failures.empty()) notice += "\nFirst failure: " + tally.Failures.front();
+    if (tally.Stopped && tally.Failures.size() > 1) notice += "\n" + tally.Failures.back();
     return notice;
 }
 
