@@ -2,13 +2,13 @@
 # Checks the #include lines of src/ against the layering, one direction only:
 #   platform <- store <- recovery <- {listing, export <- {mime, manifest, upload}, discovery}
 #       <- rescue <- {cli, ui/common}
-#   ui/common <- {ui/dialogs <- ui/main (Qt), ui/win32 (Win32)}
+#   ui/common <- {ui/dialogs <- ui/main (Qt), ui/win32 (Win32)}; upload <- {cli, ui/dialogs}
 # Each folder may include its own headers and those of the folders below it; only the Qt
 # window's folders include Qt, and they include no Win32 header; the Win32 window includes
 # no Qt (nor mime: the Windows build has no GMime); store, recovery, listing, export,
 # discovery and ui/common include the standard library only (no system or third-party
 # headers: those are the platform layer's business), mime is built on GMime, manifest on a
-# JSON library and upload on an IMAP client library.
+# JSON library and upload on libetpan and libcrypto.
 # Prints each include that breaks the rule and fails when there is any.
 set -euo pipefail
 cd "$(dirname "$0")/../src"
@@ -27,8 +27,8 @@ declare -A allowed=(
     [rescue]="platform store recovery export discovery rescue"
     [cli]="platform store recovery listing export mime manifest upload discovery rescue cli"
     [ui/common]="platform store recovery listing export ui/common"
-    [ui/dialogs]="platform store recovery listing export mime manifest discovery rescue ui/common ui/dialogs"
-    [ui/main]="platform store recovery listing export mime manifest discovery rescue ui/common ui/dialogs ui/main"
+    [ui/dialogs]="platform store recovery listing export mime manifest discovery rescue upload ui/common ui/dialogs"
+    [ui/main]="platform store recovery listing export mime manifest discovery rescue upload ui/common ui/dialogs ui/main"
     [ui/win32]="platform store recovery listing export manifest ui/common ui/win32"
 )
 standard_only="store recovery listing export rescue discovery ui/common"

@@ -101,11 +101,11 @@ class ExportStoreDialogTest : public QObject {
         QAction* open = s.Window->ActionByCaption(QStringLiteral("Open DBX File"));
         QMenu* file = s.Window->menuBar()->actions().front()->menu();
         QCOMPARE(file->title(), QStringLiteral("File"));
-        QCOMPARE(file->actions().size(), 4);
+        QCOMPARE(file->actions().size(), 5);
         QCOMPARE(file->actions()[0], open);
         QCOMPARE(file->actions()[1], s.Window->ActionByCaption(kExportStore));
         QCOMPARE(file->actions()[2]->text(), QStringLiteral("Find Mail Stores\u2026"));
-        QCOMPARE(file->actions()[3]->text(), QStringLiteral("Exit"));
+        QCOMPARE(file->actions()[4]->text(), QStringLiteral("Exit"));
 
         s.Interaction.NextMailFiles.push_back(Q(s.Store.OtherPath("Single.dbt")));
         s.Window->OpenMailFile();

@@ -133,7 +133,7 @@ class FindStoresWindowTest : public QObject {
     void listsWhatIsFound() {
         Session s;
         QMenu* file = s.Window->menuBar()->actions().front()->menu();
-        QCOMPARE(file->actions().size(), 4);
+        QCOMPARE(file->actions().size(), 5);
         QCOMPARE(file->actions()[1],
                  s.Window->ActionByCaption(QStringLiteral("Export Store\u2026")));
         QCOMPARE(file->actions()[2], s.Window->ActionByCaption(kFindStores));

@@ -132,6 +132,7 @@ class MainWindowTest : public QObject {
         const QStringList expectedItems{"Open DBX File",
                                         QStringLiteral("Export Store\u2026"),
                                         QStringLiteral("Find Mail Stores\u2026"),
+                                        QStringLiteral("Upload to IMAP Account\u2026"),
                                         "Exit",
                                         "Search",
                                         "View the current mail",

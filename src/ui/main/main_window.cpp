@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QSplitter>
@@ -179,6 +180,9 @@ void TForm1::BuildMenusAndToolBar() {
     if (actions != nullptr) AddReaderCommands(actions);
     AddExportStoreMenuItem();
     AddFindStoresMenuItem();
+#ifdef DORVANE_UPLOAD
+    AddUploadMenuItem();
+#endif
 
     Quick_ = new QToolBar(Latin1(kQuickToolBarName), this);
     Quick_->setObjectName(Latin1(kQuickToolBarName));
@@ -197,6 +201,25 @@ void TForm1::BuildMenusAndToolBar() {
                                        style()->standardIcon(image.Fallback)));
         Quick_->addAction(made);
     }
+}
+
+QAction* TForm1::AddFileMenuItem(const QString& after, const QString& caption,
+                                 const std::function<void()>& command) {
+    QAction* before = ActionByCaption(after);
+    QMenu* file = nullptr;
+    for (QMenu* menu : menuBar()->findChildren<QMenu*>()) {
+        if (menu->actions().contains(before)) file = menu;
+    }
+    if (file == nullptr) return nullptr;
+    auto* item = new QAction(caption, this);
+    item->setToolTip(caption);
+    item->setStatusTip(caption);
+    item->setObjectName(caption);
+    connect(item, &QAction::triggered, this, command);
+    const QList<QAction*> items = file->actions();
+    const qsizetype at = items.indexOf(before) + 1;
+    file->insertAction(at < items.size() ? items[at] : nullptr, item);
+    return item;
 }
 
 QAction* TForm1::ActionByCaption(const QString& caption) const {

@@ -29,6 +29,7 @@ class MessageListModel;
 class MessageListView;
 class UserInteraction;
 struct StoreExportChoices;
+struct UploadChoices;
 
 // The character set the user chose at an earlier run (Actions -> Character Set), else the
 // default.
@@ -86,6 +87,9 @@ class TForm1 : public QMainWindow, public DialogHost {
     // File > Export Store: the loaded store written whole, in the format and to the place
     // the user chooses in the Export Store dialog.
     void ExportWholeStore();
+    // File > Upload to IMAP Account: the loaded store sent into the account the user names
+    // in the Upload dialog, folder by folder, under the progress dialog.
+    void UploadStoreToImap();
     // File > Find Mail Stores: a directory chosen, what is found on it listed in the Find
     // Mail Stores window, from which a store or file opens here and Rescue All runs.
     void FindStoresOnDisk();
@@ -136,10 +140,16 @@ class TForm1 : public QMainWindow, public DialogHost {
     QString TempEmlPath() const;
     void DoExtractMessages(bool selectedOnly);
     std::optional<std::string> ChooseTargetDirectory();
-    // The window's own item beside the shared menus: the other window does not offer it yet.
+    // The window's own items beside the shared menus: the other window does not offer them
+    // yet. Each goes into the File menu right after the item captioned after.
+    QAction* AddFileMenuItem(const QString& after, const QString& caption,
+                             const std::function<void()>& command);
     void AddExportStoreMenuItem();
     void DoExportStore(const StoreExportChoices& choices);
     void AddFindStoresMenuItem();
+    // Built only with the upload library: a machine without libetpan offers no upload.
+    void AddUploadMenuItem();
+    void DoUpload(const UploadChoices& choices);
     void DoFindStoresOnDisk();
     void DoOpenMailPath(const std::string& path);
     // Every store and loose file found into the directory and format chosen, as the

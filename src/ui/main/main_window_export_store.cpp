@@ -4,10 +4,6 @@
 
 #include <filesystem>
 
-#include <QAction>
-#include <QMenu>
-#include <QMenuBar>
-
 #include "export/store_export.h"
 #include "manifest/export_run.h"
 #include "ui/common/window_texts.h"
@@ -31,21 +27,8 @@ QString Latin1(std::string_view text) {
 
 // Right after "Open DBX File", in the File menu the shared table has built.
 void TForm1::AddExportStoreMenuItem() {
-    QAction* open = ActionByCaption(QStringLiteral("Open DBX File"));
-    QMenu* file = nullptr;
-    for (QMenu* menu : menuBar()->findChildren<QMenu*>()) {
-        if (menu->actions().contains(open)) file = menu;
-    }
-    if (file == nullptr) return;
-    const QString caption = QStringLiteral("Export Store\u2026");
-    auto* item = new QAction(caption, this);
-    item->setToolTip(caption);
-    item->setStatusTip(caption);
-    item->setObjectName(caption);
-    connect(item, &QAction::triggered, this, [this] { ExportWholeStore(); });
-    const QList<QAction*> items = file->actions();
-    const qsizetype at = items.indexOf(open) + 1;
-    file->insertAction(at < items.size() ? items[at] : nullptr, item);
+    AddFileMenuItem(QStringLiteral("Open DBX File"), QStringLiteral("Export Store\u2026"),
+                    [this] { ExportWholeStore(); });
 }
 
 // One dialog for the window's life, so that it shows what was chosen last.

@@ -8,10 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include <QAction>
-#include <QMenu>
-#include <QMenuBar>
-
 #include "discovery/find_stores.h"
 #include "manifest/export_run.h"
 #include "rescue/rescue.h"
@@ -28,21 +24,8 @@ namespace dorvane::ui {
 
 // Right after "Export Store…", which stands right after "Open DBX File".
 void TForm1::AddFindStoresMenuItem() {
-    QAction* exportStore = ActionByCaption(QStringLiteral("Export Store\u2026"));
-    QMenu* file = nullptr;
-    for (QMenu* menu : menuBar()->findChildren<QMenu*>()) {
-        if (menu->actions().contains(exportStore)) file = menu;
-    }
-    if (file == nullptr) return;
-    const QString caption = QStringLiteral("Find Mail Stores\u2026");
-    auto* item = new QAction(caption, this);
-    item->setToolTip(caption);
-    item->setStatusTip(caption);
-    item->setObjectName(caption);
-    connect(item, &QAction::triggered, this, [this] { FindStoresOnDisk(); });
-    const QList<QAction*> items = file->actions();
-    const qsizetype at = items.indexOf(exportStore) + 1;
-    file->insertAction(at < items.size() ? items[at] : nullptr, item);
+    AddFileMenuItem(QStringLiteral("Export Store\u2026"), QStringLiteral("Find Mail Stores\u2026"),
+                    [this] { FindStoresOnDisk(); });
 }
 
 void TForm1::FindStoresOnDisk() {

@@ -6,12 +6,12 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QMenu>
-#include <QSettings>
 
 #include "export/message_export.h"
 #include "platform/platform_error.h"
 #include "ui/dialogs/reader_window.h"
 #include "ui/dialogs/shown_text.h"
+#include "ui/dialogs/window_settings.h"
 #include "ui/main/folder_tree_view.h"
 #include "ui/main/main_window.h"
 #include "ui/main/message_list_model.h"
@@ -25,14 +25,10 @@ const QString kReadMessageCaption = QStringLiteral("Read Message");
 const QString kCharsetMenuCaption = QStringLiteral("Character Set");
 const QString kCharsetKey = QStringLiteral("TextCharset");
 
-QSettings Settings() {
-    return QSettings(QStringLiteral("dorvane"), QStringLiteral("dorvane"));
-}
-
 }  // namespace
 
 std::unique_ptr<platform::Charset> RememberedTextCharset() {
-    const std::string name = Settings().value(kCharsetKey).toString().toStdString();
+    const std::string name = WindowSettings().value(kCharsetKey).toString().toStdString();
     if (!name.empty()) {
         try {
             return std::make_unique<platform::Charset>(name);
@@ -77,7 +73,7 @@ void TForm1::AddReaderCommands(QMenu* actions) {
 void TForm1::ChooseTextCharset(const std::string& name) {
     RunCommand([this, &name] {
         auto chosen = std::make_unique<platform::Charset>(name);
-        Settings().setValue(kCharsetKey, QString::fromStdString(name));
+        WindowSettings().setValue(kCharsetKey, QString::fromStdString(name));
         // The views are pointed at the new set before the old one goes.
         ListMailModel_->SetCharset(*chosen);
         ListFolder_->SetCharset(*chosen);

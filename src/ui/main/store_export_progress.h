@@ -1,8 +1,8 @@
 #pragma once
 
-// The progress of an export that writes whole stores (Export Store, Rescue All): the window
-// locked and the progress dialog shown for the run, and the observer that moves the dialog
-// and asks it for Cancel.
+// The progress of a run over whole stores (Export Store, Rescue All, Upload to IMAP
+// Account): the window locked and the progress dialog shown for the run, and the observers
+// that move the dialog and ask it for Cancel.
 
 #include <cstddef>
 #include <string>
@@ -38,21 +38,19 @@ class StoreExportRun {
     CommandGuard guard_;
 };
 
-// The progress of a store export: the title names the folder being written, the label
-// counts its messages, and the bar moves over the whole run, each folder taking its share.
-// Cancel is asked before each message and each folder.
-class StoreExportProgress final : public ExportObserver {
+// The progress of a run through a store's folders (an export, an upload): the title names
+// the folder at work, the label counts its messages, and the bar moves over the whole run,
+// each folder taking its share.
+class FolderRunProgress {
   public:
-    bool Cancelled() override { return CancelRequested; }
-    void FolderStarted(const std::string& folder, std::size_t number,
-                       std::size_t folders) override {
+    void FolderStarted(const QString& title, std::size_t number, std::size_t folders) {
         number_ = number;
         folders_ = folders;
-        FrmProgress().SetTitle(ShownText(ExportingFolderTitle(folder)));
+        FrmProgress().SetTitle(title);
         FrmProgress().SetBar(Bar(0, 1));
         FrmProgress().RepaintNow();
     }
-    void Exported(std::size_t done, std::size_t total, std::string_view) override {
+    void MessageDone(std::size_t done, std::size_t total) {
         FrmProgress().ShowCount(Bar(done, total), static_cast<int>(done), static_cast<int>(total));
         FrmProgress().LetEventsRun();
     }
@@ -64,6 +62,22 @@ class StoreExportProgress final : public ExportObserver {
     }
     std::size_t number_ = 0;
     std::size_t folders_ = 0;
+};
+
+// A store export's progress; Cancel is asked before each message and each folder.
+class StoreExportProgress final : public ExportObserver {
+  public:
+    bool Cancelled() override { return CancelRequested; }
+    void FolderStarted(const std::string& folder, std::size_t number,
+                       std::size_t folders) override {
+        shown_.FolderStarted(ShownText(ExportingFolderTitle(folder)), number, folders);
+    }
+    void Exported(std::size_t done, std::size_t total, std::string_view) override {
+        shown_.MessageDone(done, total);
+    }
+
+  private:
+    FolderRunProgress shown_;
 };
 
 }  // namespace dorvane::ui
