@@ -39,20 +39,34 @@ std::string PercentDecoded(std::string_view url, std::string_view text) {
 
 }  // namespace
 
+std::uint16_t DefaultPort(Security protection) {
+    return protection == Security::Tls ? 993 : 143;
+}
+
+std::vector<std::string> PrefixLevels(std::string_view prefix) {
+    std::vector<std::string> levels;
+    while (!prefix.empty()) {
+        const std::size_t next = prefix.find('/');
+        if (next != 0) levels.emplace_back(prefix.substr(0, next));
+        if (next == std::string_view::npos) break;
+        prefix.remove_prefix(next + 1);
+    }
+    return levels;
+}
+
 ImapAccount ParseImapUrl(std::string_view url) {
     ImapAccount account;
     std::string_view rest;
     if (url.starts_with("imaps://")) {
         account.Protection = Security::Tls;
-        account.Port = 993;
         rest = url.substr(8);
     } else if (url.starts_with("imap://")) {
         account.Protection = Security::StartTls;
-        account.Port = 143;
         rest = url.substr(7);
     } else {
         Refuse(url, "it must begin with imaps:// or imap://");
     }
+    account.Port = DefaultPort(account.Protection);
     const std::size_t slash = rest.find('/');
     std::string_view authority = rest.substr(0, slash);
     const std::size_t at = authority.rfind('@');
@@ -90,14 +104,10 @@ ImapAccount ParseImapUrl(std::string_view url) {
         account.Port = static_cast<std::uint16_t>(value);
     }
     if (slash != std::string_view::npos) {
+        // Each level decoded on its own, so that "%2F" stays inside its level.
         account.Prefix.clear();
-        std::string_view path = rest.substr(slash + 1);
-        while (!path.empty()) {
-            const std::size_t next = path.find('/');
-            const std::string level = PercentDecoded(url, path.substr(0, next));
-            if (!level.empty()) account.Prefix.push_back(level);
-            if (next == std::string_view::npos) break;
-            path.remove_prefix(next + 1);
+        for (const std::string& level : PrefixLevels(rest.substr(slash + 1))) {
+            account.Prefix.push_back(PercentDecoded(url, level));
         }
     }
     return account;

@@ -7,6 +7,9 @@
 
 namespace dorvane::upload {
 
+// The mailbox a store goes under unless the user names another.
+inline constexpr std::string_view kDefaultPrefix = "Outlook Express";
+
 // How the connection to the server is protected.
 enum class Security {
     Tls,       // TLS from the first byte (imaps://, usually port 993)
@@ -23,10 +26,17 @@ struct ImapAccount {
     std::string Password;
     // The mailbox the store's tree goes under, its levels split at "/"; the store's top
     // folder is this mailbox. Empty for the top of the account.
-    std::vector<std::string> Prefix = {"Outlook Express"};
+    std::vector<std::string> Prefix = {std::string(kDefaultPrefix)};
     // A certificate (PEM) trusted beside the system's authorities: a server of one's own.
     std::string CaFile;
 };
+
+// The port a server listens on for each protection unless it says otherwise: 993, 143.
+std::uint16_t DefaultPort(Security protection);
+
+// The mailbox levels of a prefix as typed: "Archive/Old mail" nests the store two levels
+// down; empty levels (a leading, doubled or trailing "/") are no mailbox's name.
+std::vector<std::string> PrefixLevels(std::string_view prefix);
 
 // The account a URL names, its parts percent-decoded. Throws platform::UserError naming
 // what is wrong: "imap URL: ...".

@@ -37,6 +37,13 @@ TEST(ImapUrl, GivesTheAccountItNames) {
          "ann@example.org",
          {"Archive", "Old mail"}},
         {"imaps://ann@[::1]:993/", Security::Tls, "::1", 993, "ann", {}},
+        // Stray slashes make no empty mailbox names; an encoded one stays in its level.
+        {"imap://ann@host//Archive//a%2Fb/",
+         Security::StartTls,
+         "host",
+         143,
+         "ann",
+         {"Archive", "a/b"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Url);

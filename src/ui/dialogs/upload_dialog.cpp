@@ -23,7 +23,8 @@ namespace dorvane::ui {
 
 namespace {
 
-const QString kDefaultPrefix = QStringLiteral("Outlook Express");
+const QString kDefaultPrefix = QString::fromUtf8(upload::kDefaultPrefix.data(),
+                                                 static_cast<int>(upload::kDefaultPrefix.size()));
 const QString kServerKey = QStringLiteral("Upload/Server");
 const QString kPortKey = QStringLiteral("Upload/Port");
 const QString kSecurityKey = QStringLiteral("Upload/Security");
@@ -34,32 +35,15 @@ const QString kPrefixKey = QStringLiteral("Upload/Prefix");
 struct SecurityChoice {
     const char* Caption;
     upload::Security Protection;
-    std::uint16_t Port;
 };
 
 constexpr SecurityChoice kSecurities[] = {
-    {"SSL/TLS", upload::Security::Tls, 993},
-    {"STARTTLS", upload::Security::StartTls, 143},
+    {"SSL/TLS", upload::Security::Tls},
+    {"STARTTLS", upload::Security::StartTls},
 };
-
-std::uint16_t UsualPort(upload::Security protection) {
-    for (const SecurityChoice& choice : kSecurities) {
-        if (choice.Protection == protection) return choice.Port;
-    }
-    return kSecurities[0].Port;
-}
 
 std::string Utf8(const QString& text) {
     return text.toUtf8().toStdString();
-}
-
-// "Archive/2003" nests the store two levels down; empty levels are no mailbox's name.
-std::vector<std::string> PrefixLevels(const QString& prefix) {
-    std::vector<std::string> levels;
-    for (const QString& level : prefix.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        levels.push_back(Utf8(level));
-    }
-    return levels;
 }
 
 // The library's texts are UTF-8: the server's name and the user's as typed.
@@ -89,7 +73,7 @@ UploadDialog::UploadDialog(QWidget* parent, UserInteraction& interaction, Chosen
     PortBox = new QSpinBox(this);
     PortBox->setObjectName(QStringLiteral("PortBox"));
     PortBox->setRange(1, 65535);
-    PortBox->setValue(UsualPort(shownSecurity_));
+    PortBox->setValue(upload::DefaultPort(shownSecurity_));
     UserEdit = new QLineEdit(this);
     UserEdit->setObjectName(QStringLiteral("UserEdit"));
     PasswordEdit = new QLineEdit(this);
@@ -144,14 +128,15 @@ UploadChoices UploadDialog::Choices() const {
     account.Port = static_cast<std::uint16_t>(PortBox->value());
     account.User = Utf8(UserEdit->text().trimmed());
     account.Password = Utf8(PasswordEdit->text());
-    account.Prefix = PrefixLevels(PrefixEdit->text());
+    account.Prefix = upload::PrefixLevels(Utf8(PrefixEdit->text()));
     choices.IncludeDeleted = DeletedBox->isChecked();
     return choices;
 }
 
 void UploadDialog::SecurityChanged() {
     const auto chosen = static_cast<upload::Security>(SecurityBox->currentData().toInt());
-    if (PortBox->value() == UsualPort(shownSecurity_)) PortBox->setValue(UsualPort(chosen));
+    if (PortBox->value() == upload::DefaultPort(shownSecurity_))
+        PortBox->setValue(upload::DefaultPort(chosen));
     shownSecurity_ = chosen;
 }
 
@@ -214,7 +199,7 @@ void UploadDialog::Restore() {
         SecurityBox->setCurrentIndex(security);
         shownSecurity_ = static_cast<upload::Security>(SecurityBox->currentData().toInt());
     }
-    PortBox->setValue(settings.value(kPortKey, UsualPort(shownSecurity_)).toInt());
+    PortBox->setValue(settings.value(kPortKey, upload::DefaultPort(shownSecurity_)).toInt());
     UserEdit->setText(settings.value(kUserKey).toString());
     PrefixEdit->setText(settings.value(kPrefixKey, kDefaultPrefix).toString());
 }
