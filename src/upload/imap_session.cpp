@@ -5,6 +5,7 @@
 #include <openssl/x509_vfy.h>
 #include <openssl/x509v3.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -105,6 +106,9 @@ std::string ImapDateTime(std::int64_t seconds) {
 }
 
 ImapSession::ImapSession(const ImapAccount& account) : account_(account) {
+    // A server that goes away mid-write must end in an error the run reports (and a rerun
+    // mends), not in SIGPIPE ending the program before it says what was uploaded.
+    std::signal(SIGPIPE, SIG_IGN);
     imap_ = mailimap_new(0, nullptr);
     if (imap_ == nullptr) throw ImapError("out of memory");
     mailimap_set_timeout(imap_, kTimeoutSeconds);

@@ -159,7 +159,8 @@ for _ in $(seq 1200); do
 done
 stop_dovecot
 wait $upload
-check "an upload whose server stops fails" test $? -eq 1
+status=$?
+check "an upload whose server stops fails (exit $status)" test $status -eq 1
 check "with part of the store uploaded" test "$(arrived)" -gt 0 -a "$(arrived)" -lt "$messages"
 restart_dovecot
 "$cli" upload "$catalogue" "$imaps/Interrupted" "${ca[@]}" --include-deleted > /dev/null 2>&1

@@ -232,6 +232,46 @@ class UploadDialogTest : public QObject {
         QCOMPARE(dialog->PrefixEdit->text(), QStringLiteral("Archive/OE"));
         QVERIFY(dialog->PasswordEdit->text().isEmpty());
     }
+
+    // The store into a real server, the Dovecot that upload_window_test.sh starts (its
+    // certificate trusted through SSL_CERT_FILE), and again: the second run finds every
+    // message there and sends none.
+    void uploadsToARealServer() {
+        const QByteArray port = qgetenv("DORVANE_TEST_IMAP_PORT");
+        if (port.isEmpty()) QSKIP("no IMAP server given (DORVANE_TEST_IMAP_PORT)");
+        Session s;
+        // The fixture store names a folder file that is not there: one failure, every time.
+        const QRegularExpression first(QStringLiteral(
+            "^The store was uploaded to 127\\.0\\.0\\.1\\.\\n\\d+ folders, ([1-9]\\d*) "
+            "messages uploaded, 0 already there, 1 failures\\.\\nFirst failure: "
+            ".*Missing\\.dbx: No such file or directory$"));
+        QString uploaded;
+        for (int run = 0; run < 2; ++run) {
+            UploadDialog* dialog = s.Open();
+            QVERIFY(dialog != nullptr);
+            dialog->ServerEdit->setText(QStringLiteral("127.0.0.1"));
+            Choose(dialog->SecurityBox, QStringLiteral("STARTTLS"));
+            dialog->PortBox->setValue(port.toInt());
+            dialog->UserEdit->setText(QStringLiteral("test"));
+            dialog->PasswordEdit->setText(QStringLiteral("secret"));
+            dialog->PrefixEdit->setText(QStringLiteral("From the window"));
+            dialog->UploadButton->click();
+            QVERIFY(s.Idle());
+            QVERIFY(!s.Interaction.Boxes.empty());
+            const QString said = s.Interaction.Boxes.back().Text;
+            if (run == 0) {
+                const QRegularExpressionMatch match = first.match(said);
+                QVERIFY2(match.hasMatch(), qPrintable(said));
+                uploaded = match.captured(1);
+            } else {
+                QVERIFY2(said.contains(QStringLiteral(" 0 messages uploaded, %1 already there, "
+                                                      "1 failures.")
+                                           .arg(uploaded)),
+                         qPrintable(said));
+            }
+            delete dialog;
+        }
+    }
 };
 
 QTEST_MAIN(UploadDialogTest)
