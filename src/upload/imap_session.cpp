@@ -303,17 +303,16 @@ std::optional<std::string> ImapSession::Append(const std::string& mailbox,
         // libetpan's own APPEND, which waits for the server's go-ahead before the bytes.
         mailimap_flag_list* flags = mailimap_flag_list_new_empty();
         for (const std::string_view flag : items[0].Flags) {
-            mailimap_flag* one = nullptr;
-            if (flag == "\\Seen")
-                one = mailimap_flag_new_seen();
-            else if (flag == "\\Answered")
-                one = mailimap_flag_new_answered();
-            else if (flag == "\\Flagged")
-                one = mailimap_flag_new_flagged();
-            else if (flag == "\\Draft")
-                one = mailimap_flag_new_draft();
-            else
-                one = mailimap_flag_new_flag_keyword(strndup(flag.data(), flag.size()));
+            // The system flags have constructors of their own; anything else is a keyword,
+            // which the flag takes over and frees.
+            mailimap_flag* one =
+                flag == "\\Seen"       ? mailimap_flag_new_seen()
+                : flag == "\\Answered" ? mailimap_flag_new_answered()
+                : flag == "\\Flagged"  ? mailimap_flag_new_flagged()
+                : flag == "\\Draft"
+                    ? mailimap_flag_new_draft()
+                    // NOLINTNEXTLINE(clang-analyzer-unix.Malloc): the flag owns the copy
+                    : mailimap_flag_new_flag_keyword(strndup(flag.data(), flag.size()));
             mailimap_flag_list_add(flags, one);
         }
         mailimap_date_time* date = nullptr;

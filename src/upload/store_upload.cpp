@@ -148,13 +148,9 @@ struct Mailbox {
 
 class Uploader {
   public:
-    Uploader(ImapSession& session, const ImapAccount& account, const UploadSettings& settings,
-             UploadObserver* observer, UploadTally& tally)
-        : session_(session),
-          account_(account),
-          settings_(settings),
-          observer_(observer),
-          tally_(tally) {}
+    Uploader(ImapSession& session, const UploadSettings& settings, UploadObserver* observer,
+             UploadTally& tally)
+        : session_(session), settings_(settings), observer_(observer), tally_(tally) {}
 
     void Know(const std::vector<std::string>& existing) {
         existing_.insert(existing.begin(), existing.end());
@@ -401,7 +397,6 @@ class Uploader {
     }
 
     ImapSession& session_;
-    const ImapAccount& account_;
     const UploadSettings& settings_;
     UploadObserver* observer_;
     UploadTally& tally_;
@@ -435,7 +430,7 @@ UploadTally UploadStore(const std::string& catalogue, const ImapAccount& account
 
     ImapSession session(account);
     const char delimiter = session.Delimiter();
-    Uploader uploader(session, account, settings, observer, tally);
+    Uploader uploader(session, settings, observer, tally);
     uploader.Know(session.Mailboxes());
     const auto utf8 = [&](const std::string& name) {
         return settings.FolderCharset != nullptr ? settings.FolderCharset->ToUtf8(name)

@@ -140,6 +140,23 @@ for run in first rerun; do
 done
 check "among them the cut text" grep -q "message text at offset $offset is cut" "$tmp/cut-rerun.err"
 
+# Servers that take one message per APPEND: with LITERAL+ (the bytes follow at once) and
+# without (each message waits for the server's go-ahead, as libetpan sends it).
+for capability in "IMAP4rev1 LITERAL+" "IMAP4rev1"; do
+    if start_dovecot --capability "$capability" PLAIN_; then
+        "$cli" upload "$catalogue" "imaps://test@127.0.0.1:$PLAIN_IMAPS_PORT" \
+            --ca-file "$PLAIN_DOVECOT_DIR/cert.pem" --include-deleted > /dev/null 2>&1
+        check "upload to a server offering only $capability succeeds" succeeded $?
+        check "and the account holds the store" \
+            python3 "$here/upload_check.py" --port "$PLAIN_IMAPS_PORT" \
+            --ca-file "$PLAIN_DOVECOT_DIR/cert.pem" --prefix "Outlook Express" \
+            "$cli" "$store" "$tmp/export.jsonl"
+        stop_dovecot PLAIN_
+    else
+        fail "dovecot starts with only $capability"
+    fi
+done
+
 # The server stops in the middle of an upload. Through a relay that passes 32 KB a second
 # from the client, the demo store takes seconds to send; the server is stopped as soon as
 # the first message has arrived, so most are surely still to come.

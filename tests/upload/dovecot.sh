@@ -4,7 +4,8 @@
 # directory, listens on 127.0.0.1 only, on two ports nobody else holds, and is stopped
 # when the script exits, whatever happened.
 #
-#   start_dovecot [--user NAME] [--password WORD] [--append-limit BYTES] [VAR_PREFIX]
+#   start_dovecot [--user NAME] [--password WORD] [--append-limit BYTES | --capability LIST]
+#                 [VAR_PREFIX]
 #       starts a server with one account (default test / secret) whose mail is a Maildir
 #       (Maildir++ layout: the hierarchy delimiter is "."), and sets
 #         VAR_PREFIX IMAP_PORT    STARTTLS offered (and plain-text login allowed)
@@ -14,7 +15,9 @@
 #                                 dovecot.conf, dovecot.log, Maildir
 #       e.g. start_dovecot --append-limit 5000 SMALL_ sets SMALL_IMAP_PORT and so on.
 #       --append-limit makes the server refuse larger messages and announce
-#       APPENDLIMIT=BYTES in its capabilities. Returns 1, the log on stderr, when the
+#       APPENDLIMIT=BYTES in its capabilities. --capability makes it announce only LIST
+#       once logged in (e.g. "IMAP4rev1" for a server without MULTIAPPEND and LITERAL+),
+#       so that a client takes its plainer ways. Returns 1, the log on stderr, when the
 #       server does not start.
 #   stop_dovecot [VAR_PREFIX]     stops that server; its directory and mail stay.
 #   restart_dovecot [VAR_PREFIX]  starts it again: same ports, same mail.
@@ -90,12 +93,13 @@ EOF
 }
 
 start_dovecot() {
-    local user=test password=secret append_limit='' prefix=''
+    local user=test password=secret append_limit='' capability='' prefix=''
     while [ $# -gt 0 ]; do
         case $1 in
             --user) user=$2; shift 2 ;;
             --password) password=$2; shift 2 ;;
             --append-limit) append_limit=$2; shift 2 ;;
+            --capability) capability=$2; shift 2 ;;
             *) prefix=$1; shift ;;
         esac
     done
@@ -140,6 +144,8 @@ plugin {
   quota_max_mail_size = $append_limit
 }"
     fi
+
+    if [ -n "$capability" ]; then limit="imap_capability = $capability"; fi
 
     cat > "$dir/dovecot.conf" << EOF
 # Written by tests/upload/dovecot.sh for one test run.
