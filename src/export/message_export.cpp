@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include "platform/new_file.h"
@@ -49,13 +48,21 @@ std::string WithLf(std::string_view text) {
 
 std::string ReadListedMessage(ReaderState& reader, const std::string& mailFile, std::int64_t offset,
                               bool recoveredMode) {
-    std::ostringstream text;
+    std::string text;
+    ReadListedMessage(reader, mailFile, offset, recoveredMode, text);
+    return text;
+}
+
+void ReadListedMessage(ReaderState& reader, const std::string& mailFile, std::int64_t offset,
+                       bool recoveredMode, std::string& text) {
+    text.clear();
+    StringSink sink(text);
+    std::ostream out(&sink);
     if (recoveredMode) {
-        ReadRecoveredText(reader, mailFile, offset, text);
+        ReadRecoveredText(reader, mailFile, offset, out);
     } else {
-        ReadMessageText(reader, mailFile, offset, text);
+        ReadMessageText(reader, mailFile, offset, out);
     }
-    return std::move(text).str();
 }
 
 namespace {

@@ -28,6 +28,9 @@ std::string WithLf(std::string_view text);
 // Throws platform::PlatformError when the mail file cannot be opened.
 std::string ReadListedMessage(ReaderState& reader, const std::string& mailFile, std::int64_t offset,
                               bool recoveredMode);
+// The same into text, which keeps its room from one message to the next.
+void ReadListedMessage(ReaderState& reader, const std::string& mailFile, std::int64_t offset,
+                       bool recoveredMode, std::string& text);
 
 // Writes a file whole or not at all: write fills a temporary file beside path, which
 // replaces any file at path only once complete. False, with nothing left behind, when

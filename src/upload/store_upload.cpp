@@ -94,11 +94,11 @@ std::vector<LocalKey> ReadLocalKeys(const std::string& file, bool salvaged, cons
     std::atomic<bool> stop{false};
     const auto work = [&] {
         ReaderState reader;
+        std::string text;
         for (std::size_t chunk = next++; chunk < chunks && !stop; chunk = next++) {
             const std::size_t end = std::min(list.size(), (chunk + 1) * kChunk);
             for (std::size_t row = chunk * kChunk; row < end; ++row) {
-                const std::string text =
-                    ReadListedMessage(reader, file, list[row]->DataOffset, salvaged);
+                ReadListedMessage(reader, file, list[row]->DataOffset, salvaged, text);
                 // Each read starts the reader's warnings afresh.
                 for (ReadWarning& warning : reader.Warnings) {
                     chunkWarnings[chunk].push_back(std::move(warning));
