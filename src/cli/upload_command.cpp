@@ -139,10 +139,14 @@ void AddUploadCommand(CLI::App& app) {
         ->required();
     command->add_flag("--include-deleted", options->IncludeDeleted,
                       "also upload each folder's deleted messages, into \"NAME (deleted)\"");
-    command->add_option("--manifest", options->Manifest,
-                        "write a JSON Lines record of each message and what became of it");
-    command->add_flag("--dry-run", options->DryRun,
-                      "say what would be uploaded, changing nothing on the server");
+    CLI::Option* manifest =
+        command->add_option("--manifest", options->Manifest,
+                            "write a JSON Lines record of each message and what became of it");
+    // A dry run uploads nothing: a record of it would say "uploaded" of what was not.
+    command
+        ->add_flag("--dry-run", options->DryRun,
+                   "say what would be uploaded, changing nothing on the server")
+        ->excludes(manifest);
     command->add_option("--ca-file", options->CaFile,
                         "trust this certificate (PEM) too, e.g. your own server's");
     command->add_option("--password-file", options->PasswordFile,

@@ -328,6 +328,7 @@ class Uploader {
 
     // Appends what waits in the batch; false when the connection was lost.
     bool Send() {
+        const std::size_t uploadedBefore = tally_.Uploaded;
         std::vector<Pending*> sending;
         std::vector<AppendItem> items;
         for (Pending& item : batch_) {
@@ -373,8 +374,8 @@ class Uploader {
         for (Pending& item : batch_) Tell(item);
         batch_.clear();
         batchBytes_ = 0;
-        if (!lost && fresh_.contains(mailbox_->Encoded) && !asked_.contains(mailbox_->Encoded) &&
-            tally_.Uploaded > 0) {
+        if (!lost && tally_.Uploaded > uploadedBefore && fresh_.contains(mailbox_->Encoded) &&
+            !asked_.contains(mailbox_->Encoded)) {
             // Asking once for the fields that tell messages apart makes a server that caches
             // what clients ask for (Dovecot does) keep them for every message that follows,
             // so that a rerun's comparison reads its cache rather than each message's file:
@@ -383,9 +384,13 @@ class Uploader {
             asked_.insert(mailbox_->Encoded);
             try {
                 session_.Held(1, true);
-            } catch (const ConnectionLost&) {
+            } catch (const ConnectionLost& error) {
+                tally_.Failures.push_back(std::string(error.what()) +
+                                          "; run the upload again to send the rest");
                 tally_.Stopped = true;
                 return false;
+            } catch (const ImapError&) {
+                // Only a hint to the server's cache: the messages are in all the same.
             }
         }
         return !lost;
