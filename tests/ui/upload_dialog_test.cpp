@@ -198,7 +198,8 @@ class UploadDialogTest : public QObject {
         const QString refused = QStringLiteral("cannot connect to 127.0.0.1 port %1").arg(port);
         dialog->TestButton->click();
         QCOMPARE(s.Interaction.Boxes.size(), std::size_t{1});
-        const test::ShownBox& tested = s.Interaction.Boxes[0];
+        // A copy: the boxes that follow may move the list.
+        const test::ShownBox tested = s.Interaction.Boxes[0];
         QCOMPARE(tested.Type, test::ShownBox::Error);
         QCOMPARE(tested.Caption, ApplicationCaption());
         QVERIFY2(tested.Text.startsWith(refused), qPrintable(tested.Text));
