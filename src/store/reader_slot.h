@@ -26,6 +26,8 @@ class OpenFileSlot {
     OpenFileSlot& operator=(const OpenFileSlot&) = delete;
 
     platform::ReadOnlyFile& File() { return *reader_.OpenFile; }
+    // True when a KeepFileOpen holds the file, whose header it has read already.
+    bool Kept() const { return kept_; }
 
   private:
     ReaderState& reader_;
@@ -35,14 +37,15 @@ class OpenFileSlot {
 // Keeps a mail file open in the reader while it lives, for a run that reads many messages
 // of one file one after another: each read then uses the open file rather than opening,
 // checking and closing it again (an upload's comparison reads every message of a folder).
-// Opened as a message text is read: nobody else may hold it meanwhile. Throws
-// platform::PlatformError as an open would.
+// Opened as a message text is read: nobody else may hold it meanwhile; its item count is
+// read once, as the file is opened. Throws platform::PlatformError as an open would.
 class KeepFileOpen {
   public:
     KeepFileOpen(ReaderState& reader, const std::string& path) : reader_(reader) {
         reader_.OpenFile.reset();
         reader_.OpenFile.emplace(path, platform::ShareMode::Exclusive);
         reader_.KeptOpen = path;
+        ReadItemCount(reader_);
     }
     ~KeepFileOpen() {
         reader_.KeptOpen.clear();
