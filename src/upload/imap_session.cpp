@@ -81,6 +81,25 @@ std::string ServerText(mailimap* imap) {
     return imap->imap_response;
 }
 
+// One message of a FETCH answer: its number, RFC822.SIZE and the header fields asked for.
+HeldMessage HeldOf(const mailimap_msg_att* message) {
+    HeldMessage one;
+    one.Number = message->att_number;
+    for (clistiter* at = clist_begin(message->att_list); at != nullptr; at = clist_next(at)) {
+        const auto* item = static_cast<mailimap_msg_att_item*>(clist_content(at));
+        if (item->att_type != MAILIMAP_MSG_ATT_ITEM_STATIC) continue;
+        const mailimap_msg_att_static* attribute = item->att_data.att_static;
+        if (attribute->att_type == MAILIMAP_MSG_ATT_RFC822_SIZE) {
+            one.Size = attribute->att_data.att_rfc822_size;
+        } else if (attribute->att_type == MAILIMAP_MSG_ATT_BODY_SECTION &&
+                   attribute->att_data.att_body_section->sec_body_part != nullptr) {
+            one.Fields.assign(attribute->att_data.att_body_section->sec_body_part,
+                              attribute->att_data.att_body_section->sec_length);
+        }
+    }
+    return one;
+}
+
 std::string Quoted(const std::string& text) {
     std::string out = "\"";
     for (const char c : text) {
@@ -259,39 +278,50 @@ ImapSession::Opened ImapSession::Select(const std::string& mailbox, bool readOnl
     return opened;
 }
 
-std::vector<HeldMessage> ImapSession::Held(std::uint32_t first, bool justOne) {
+std::vector<HeldMessage> ImapSession::Held(const std::vector<std::string>& fields,
+                                           std::uint32_t first, std::uint32_t last) {
+    return Held(fields, mailimap_set_new_interval(first, last));
+}
+
+std::vector<HeldMessage> ImapSession::Held(const std::vector<std::string>& fields,
+                                           const std::vector<std::uint32_t>& numbers) {
+    if (numbers.empty()) return {};
+    // Runs of numbers as ranges ("3:9"), so that the command stays short; when even those
+    // are many, the whole mailbox, as a server takes lines of limited length.
+    constexpr std::size_t kMostRanges = 500;
+    mailimap_set* set = mailimap_set_new_empty();
+    std::size_t ranges = 0;
+    for (std::size_t i = 0; i < numbers.size() && ranges <= kMostRanges; ++ranges) {
+        std::size_t j = i;
+        while (j + 1 < numbers.size() && numbers[j + 1] == numbers[j] + 1) ++j;
+        mailimap_set_add_interval(set, numbers[i], numbers[j]);
+        i = j + 1;
+    }
+    if (ranges > kMostRanges) {
+        mailimap_set_free(set);
+        set = mailimap_set_new_interval(1, 0);
+    }
+    return Held(fields, set);
+}
+
+std::vector<HeldMessage> ImapSession::Held(const std::vector<std::string>& fields,
+                                           mailimap_set* set) {
     std::vector<HeldMessage> held;
     mailimap_fetch_type* fetch = mailimap_fetch_type_new_fetch_att_list_empty();
     mailimap_fetch_type_new_fetch_att_list_add(fetch, mailimap_fetch_att_new_rfc822_size());
-    clist* fields = clist_new();
-    clist_append(fields, strdup("MESSAGE-ID"));
-    clist_append(fields, strdup("DATE"));
-    mailimap_section* section =
-        mailimap_section_new_header_fields(mailimap_header_list_new(fields));
+    clist* names = clist_new();
+    for (const std::string& field : fields) clist_append(names, strdup(field.c_str()));
+    mailimap_section* section = mailimap_section_new_header_fields(mailimap_header_list_new(names));
     mailimap_fetch_type_new_fetch_att_list_add(fetch,
                                                mailimap_fetch_att_new_body_peek_section(section));
-    mailimap_set* all = mailimap_set_new_interval(first, justOne ? first : 0);
     clist* result = nullptr;
-    const int r = mailimap_fetch(imap_, all, fetch, &result);
-    mailimap_set_free(all);
+    const int r = mailimap_fetch(imap_, set, fetch, &result);
+    mailimap_set_free(set);
     mailimap_fetch_type_free(fetch);
     if (r != MAILIMAP_NO_ERROR) Fail(r, "say what the mailbox holds");
+    held.reserve(clist_count(result));
     for (clistiter* it = clist_begin(result); it != nullptr; it = clist_next(it)) {
-        const auto* message = static_cast<mailimap_msg_att*>(clist_content(it));
-        HeldMessage one;
-        for (clistiter* at = clist_begin(message->att_list); at != nullptr; at = clist_next(at)) {
-            const auto* item = static_cast<mailimap_msg_att_item*>(clist_content(at));
-            if (item->att_type != MAILIMAP_MSG_ATT_ITEM_STATIC) continue;
-            const mailimap_msg_att_static* attribute = item->att_data.att_static;
-            if (attribute->att_type == MAILIMAP_MSG_ATT_RFC822_SIZE) {
-                one.Size = attribute->att_data.att_rfc822_size;
-            } else if (attribute->att_type == MAILIMAP_MSG_ATT_BODY_SECTION &&
-                       attribute->att_data.att_body_section->sec_body_part != nullptr) {
-                one.Fields.assign(attribute->att_data.att_body_section->sec_body_part,
-                                  attribute->att_data.att_body_section->sec_length);
-            }
-        }
-        held.push_back(std::move(one));
+        held.push_back(HeldOf(static_cast<mailimap_msg_att*>(clist_content(it))));
     }
     mailimap_fetch_list_free(result);
     return held;

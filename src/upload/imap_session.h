@@ -10,6 +10,7 @@
 #include "upload/imap_account.h"
 
 struct mailimap;
+struct mailimap_set;
 
 namespace dorvane::upload {
 
@@ -35,9 +36,10 @@ struct AppendItem {
     std::optional<std::int64_t> Date;
 };
 
-// What a mailbox already holds, one entry per message: the header fields that tell
-// messages apart (Message-ID, Date) as the server gives them, and its size in bytes.
+// What a mailbox already holds, one entry per message: header fields that tell messages
+// apart (Message-ID, Date) as the server gives them, and its size in bytes.
 struct HeldMessage {
+    std::uint32_t Number = 0;  // its message sequence number
     std::string Fields;
     std::uint64_t Size = 0;
 };
@@ -67,9 +69,13 @@ class ImapSession {
         bool Keywords = false;
     };
     Opened Select(const std::string& mailbox, bool readOnly);
-    // What the selected mailbox holds, from message number first (from 1) to the end, or
-    // only that message when justOne.
-    std::vector<HeldMessage> Held(std::uint32_t first = 1, bool justOne = false);
+    // What the selected mailbox holds: the size and the named header fields ("MESSAGE-ID")
+    // of its messages numbered first to last (from 1; last 0 for the end), or of those
+    // numbered (of all, when they are too scattered to name in one command).
+    std::vector<HeldMessage> Held(const std::vector<std::string>& fields, std::uint32_t first = 1,
+                                  std::uint32_t last = 0);
+    std::vector<HeldMessage> Held(const std::vector<std::string>& fields,
+                                  const std::vector<std::uint32_t>& numbers);
 
     // The largest message the server takes (APPENDLIMIT), when it says.
     std::optional<std::uint64_t> AppendLimit() const { return appendLimit_; }
@@ -84,6 +90,7 @@ class ImapSession {
   private:
     [[noreturn]] void Fail(int code, const std::string& doing);
     void ReadCapabilities();
+    std::vector<HeldMessage> Held(const std::vector<std::string>& fields, mailimap_set* set);
 
     ImapAccount account_;
     mailimap* imap_ = nullptr;

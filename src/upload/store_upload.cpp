@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <thread>
+#include <unordered_map>
 
 #include "export/header_fields.h"
 #include "export/message_export.h"
@@ -36,10 +37,33 @@ constexpr MessageOutcome::Status kWaiting = MessageOutcome::Status::Written;
 // Message-ID (the Date header for the rare message without one) and the size.
 std::string MessageKey(const std::optional<std::string>& id, std::string_view headers,
                        std::uint64_t size) {
-    const std::string what =
-        id && !id->empty() ? "id " + *id : "date " + HeaderValue(headers, "Date").value_or("");
-    return what + "\n" + std::to_string(size);
+    const bool named = id && !id->empty();
+    const std::string date = named ? std::string() : HeaderValue(headers, "Date").value_or("");
+    const std::string_view what = named ? std::string_view(*id) : std::string_view(date);
+    const std::string length = std::to_string(size);
+    std::string key;
+    key.reserve(5 + what.size() + 1 + length.size());
+    key.append(named ? "id " : "date ").append(what).append(1, '\n').append(length);
+    return key;
 }
+
+// The keys of what a mailbox holds, each with how many messages have it: two identical
+// messages in a folder stay two.
+class HeldKeys {
+  public:
+    void Add(std::string key) { ++counts_[std::move(key)]; }
+    // True, and one fewer left, when a message with key is there.
+    bool Take(const std::string& key) {
+        const auto found = counts_.find(key);
+        if (found == counts_.end()) return false;
+        if (--found->second == 0) counts_.erase(found);
+        return true;
+    }
+    bool Empty() const { return counts_.empty(); }
+
+  private:
+    std::unordered_map<std::string, std::uint32_t> counts_;
+};
 
 // The size of WithCrLf(text), without writing it: a rerun compares every message and
 // sends few.
@@ -82,8 +106,8 @@ struct LocalKey {
 // met come back in the rows' order. Rethrows what a thread or meanwhile threw, once both
 // threads are done.
 // Two threads beside the server's answer: the rerun of bench/run_upload_bench.sh (100,000
-// messages, all there) took 1.75 s with one reading thread, 1.16 s with two (medians of 6,
-// same run): a third less.
+// messages, all there) took 1.43 s reading on the caller's thread once the server had
+// answered, 1.02 s with two threads beside the answer (medians of 7, same run): 29% less.
 std::vector<LocalKey> ReadLocalKeys(const std::string& file, bool salvaged, const MessageList& list,
                                     bool hashes, std::vector<ReadWarning>& warnings,
                                     const std::function<void()>& meanwhile) {
@@ -180,7 +204,7 @@ class Uploader {
                 const MessageList& list, const Mailbox& mailbox) {
         mailbox_ = &mailbox;
         file_ = &file;
-        std::multiset<std::string> held;
+        HeldKeys held;
         keywords_ = true;
         const auto askServer = [&] {
             const ImapSession::Opened opened = session_.Select(mailbox.Encoded, settings_.DryRun);
@@ -188,10 +212,7 @@ class Uploader {
             if (!settings_.DryRun) keywords_ = opened.Keywords;
             // A mailbox made by this run is empty: nothing to ask.
             if (opened.Exists > 0 && !fresh_.contains(mailbox.Encoded)) {
-                for (const HeldMessage& message : session_.Held()) {
-                    held.insert(MessageKey(HeaderValue(message.Fields, "Message-ID"),
-                                           message.Fields, message.Size));
-                }
+                ReadHeld(held);
             }
         };
         // A mailbox there before the run is compared message by message: the store's side
@@ -204,7 +225,7 @@ class Uploader {
         } else if (Exists(mailbox.Encoded)) {
             askServer();
         }
-        const bool compared = !keys.empty() && !held.empty();
+        const bool compared = !keys.empty() && !held.Empty();
         std::vector<ReadWarning> textWarnings;
         const auto finish = [&](bool going) {
             // Every message was read once for its key: its warnings, once each.
@@ -217,21 +238,21 @@ class Uploader {
                 return finish(false);
             }
             const Toe5_MessageInfo& message = *list[row];
-            if (compared) {
-                const auto there = held.find(keys[row].Key);
-                if (there != held.end()) {
-                    held.erase(there);
+            if (compared && held.Take(keys[row].Key)) {
+                ++tally_.AlreadyThere;
+                // Without a manifest there is nothing to tell of it: a rerun finds most
+                // messages there.
+                if (settings_.Outcomes) {
                     Pending item;
                     item.Outcome = Start(row, message, {}, deleted || salvaged);
                     item.Outcome.MessageId = keys[row].MessageId;
                     item.Outcome.Sha256 = keys[row].Sha256;
                     item.Outcome.OutputSha256 = keys[row].OutputSha256;
                     item.Outcome.What = MessageOutcome::Status::AlreadyThere;
-                    ++tally_.AlreadyThere;
                     Settle(std::move(item));
-                    if (observer_ != nullptr) observer_->Progress(row + 1, list.size());
-                    continue;
                 }
+                if (observer_ != nullptr) observer_->Progress(row + 1, list.size());
+                continue;
             }
             const std::string text = ReadListedMessage(reader, file, message.DataOffset, salvaged);
             // Each read starts the reader's warnings afresh.
@@ -239,21 +260,19 @@ class Uploader {
             Pending item;
             item.Outcome = Start(row, message, text, deleted || salvaged);
             const std::uint64_t size = CrLfSize(text);
-            const auto there = held.empty() || compared
-                                   ? held.end()
-                                   : held.find(MessageKey(item.Outcome.MessageId, text, size));
+            const bool there = !compared && !held.Empty() &&
+                               held.Take(MessageKey(item.Outcome.MessageId, text, size));
             const std::optional<std::uint64_t> limit = session_.AppendLimit();
             // What only a message that goes needs; the bytes also when the manifest records
             // their hash.
-            if (there == held.end()) {
+            if (!there) {
                 const MessageStates states =
                     MessageStates::FromValue01(deleted || salvaged ? 0 : message.Value01);
                 item.Flags = FlagsOf(states, keywords_);
                 item.Date = ArrivalSeconds(message.ReceivedTime, text);
             }
-            if (there == held.end() || settings_.Outcomes) item.Bytes = WithCrLf(text);
-            if (there != held.end()) {
-                held.erase(there);
+            if (!there || settings_.Outcomes) item.Bytes = WithCrLf(text);
+            if (there) {
                 item.Outcome.What = MessageOutcome::Status::AlreadyThere;
                 ++tally_.AlreadyThere;
                 Settle(std::move(item));
@@ -285,6 +304,28 @@ class Uploader {
         std::optional<std::int64_t> Date;
         MessageOutcome Outcome;
     };
+
+    // The keys of what the selected mailbox holds. The Date only of the few messages
+    // without a Message-ID: asking every message for both made the server's answer a
+    // third longer, and reading it was most of a rerun's time.
+    void ReadHeld(HeldKeys& held) {
+        const std::vector<HeldMessage> messages = session_.Held({"MESSAGE-ID"});
+        std::vector<std::uint32_t> undated;
+        std::map<std::uint32_t, std::uint64_t> sizes;
+        for (const HeldMessage& message : messages) {
+            std::optional<std::string> id = HeaderValue(message.Fields, "Message-ID");
+            if (id && !id->empty()) {
+                held.Add(MessageKey(id, {}, message.Size));
+            } else {
+                undated.push_back(message.Number);
+                sizes[message.Number] = message.Size;
+            }
+        }
+        for (const HeldMessage& message : session_.Held({"DATE"}, undated)) {
+            const auto size = sizes.find(message.Number);
+            if (size != sizes.end()) held.Add(MessageKey({}, message.Fields, size->second));
+        }
+    }
 
     MessageOutcome Start(std::size_t row, const Toe5_MessageInfo& message, std::string_view text,
                          bool stateless) const {
@@ -387,7 +428,7 @@ class Uploader {
             // without, 1.18 s with (medians of 3, same run; the first run unchanged, 9.3 s).
             asked_.insert(mailbox_->Encoded);
             try {
-                session_.Held(1, true);
+                session_.Held({"MESSAGE-ID"}, 1, 1);
             } catch (const ConnectionLost& error) {
                 tally_.Failures.push_back(std::string(error.what()) +
                                           "; run the upload again to send the rest");

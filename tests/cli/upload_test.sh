@@ -14,10 +14,7 @@ catalogue=$store/folders.dbx
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../test_helpers.sh"
 source "$here/../upload/dovecot.sh"
-if ! command -v dovecot > /dev/null; then
-    echo "dovecot is not installed (Debian: dovecot-imapd): skipped"
-    exit 77
-fi
+require_dovecot
 make_temp_dir tmp cli-upload
 if ! start_dovecot; then
     fail "dovecot starts"

@@ -9,10 +9,7 @@ program=$1
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../test_helpers.sh"
 source "$here/../upload/dovecot.sh"
-if ! command -v dovecot > /dev/null; then
-    echo "dovecot is not installed (Debian: dovecot-imapd): skipped"
-    exit 77
-fi
+require_dovecot
 start_dovecot || exit 1
 DORVANE_TEST_IMAP_PORT=$IMAP_PORT SSL_CERT_FILE=$DOVECOT_DIR/cert.pem \
     "$program" uploadsToARealServer

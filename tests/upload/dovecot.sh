@@ -22,6 +22,15 @@
 #   stop_dovecot [VAR_PREFIX]     stops that server; its directory and mail stay.
 #   restart_dovecot [VAR_PREFIX]  starts it again: same ports, same mail.
 #   dovecot_maildir [VAR_PREFIX]  prints the account's Maildir.
+#   require_dovecot               ends the test as skipped (77) where Dovecot is not
+#                                 installed.
+
+require_dovecot() {
+    if ! command -v dovecot > /dev/null; then
+        echo "dovecot is not installed (Debian: dovecot-imapd): skipped"
+        exit 77
+    fi
+}
 
 # Two TCP ports that are free now. The kernel picks them; both are held until both are
 # known, so they differ.
