@@ -176,6 +176,7 @@ ImapSession::ImapSession(const ImapAccount& account) : account_(account) {
         }
         // The server may offer more once it knows who we are.
         ReadCapabilities();
+        if (utf8Accept_) EnableUtf8();
     } catch (...) {
         mailimap_free(imap_);
         imap_ = nullptr;
@@ -203,7 +204,7 @@ void ImapSession::ReadCapabilities() {
     const int r = mailimap_capability(imap_, &data);
     if (r != MAILIMAP_NO_ERROR) Fail(r, "say what it can do (CAPABILITY)");
     appendLimit_.reset();
-    multiAppend_ = literalPlus_ = false;
+    multiAppend_ = literalPlus_ = utf8Accept_ = false;
     for (clistiter* it = clist_begin(data->cap_list); it != nullptr; it = clist_next(it)) {
         const auto* cap = static_cast<struct mailimap_capability*>(clist_content(it));
         if (cap->cap_type != MAILIMAP_CAPABILITY_NAME || cap->cap_data.cap_name == nullptr) {
@@ -212,11 +213,35 @@ void ImapSession::ReadCapabilities() {
         const std::string name = LowerAscii(cap->cap_data.cap_name);
         if (name == "multiappend") multiAppend_ = true;
         if (name == "literal+") literalPlus_ = true;
+        // UTF8=ONLY implies UTF8=ACCEPT (RFC 6855).
+        if (name == "utf8=accept" || name == "utf8=only") utf8Accept_ = true;
         if (name.starts_with("appendlimit=")) {
             appendLimit_ = std::strtoull(name.c_str() + 12, nullptr, 10);
         }
     }
     mailimap_capability_data_free(data);
+}
+
+void ImapSession::EnableUtf8() {
+    clist* wanted = clist_new();
+    clist_append(wanted,
+                 mailimap_capability_new(MAILIMAP_CAPABILITY_NAME, nullptr, strdup("UTF8=ACCEPT")));
+    mailimap_capability_data* asked = mailimap_capability_data_new(wanted);
+    mailimap_capability_data* enabled = nullptr;
+    const int r = mailimap_enable(imap_, asked, &enabled);
+    mailimap_capability_data_free(asked);
+    // A server that announces it but will not enable it gets modified UTF-7, which every
+    // server reads: a refusal is no reason to stop.
+    if (r == MAILIMAP_ERROR_STREAM || r == MAILIMAP_ERROR_PARSE) Fail(r, "enable UTF8=ACCEPT");
+    if (r != MAILIMAP_NO_ERROR || enabled == nullptr) return;
+    for (clistiter* it = clist_begin(enabled->cap_list); it != nullptr; it = clist_next(it)) {
+        const auto* cap = static_cast<struct mailimap_capability*>(clist_content(it));
+        if (cap->cap_type == MAILIMAP_CAPABILITY_NAME && cap->cap_data.cap_name != nullptr &&
+            LowerAscii(cap->cap_data.cap_name) == "utf8=accept") {
+            utf8Names_ = true;
+        }
+    }
+    mailimap_capability_data_free(enabled);
 }
 
 char ImapSession::Delimiter() {

@@ -45,7 +45,8 @@ struct HeldMessage {
 };
 
 // A logged-in IMAP connection over libetpan. Mailbox names are passed as the server takes
-// them: in modified UTF-7, which every server reads.
+// them: in UTF-8 where it has enabled UTF8=ACCEPT (RFC 6855), else in modified UTF-7,
+// which every server reads.
 class ImapSession {
   public:
     // Connects as the account says, checks the server's certificate against the system's
@@ -55,6 +56,9 @@ class ImapSession {
     ImapSession(const ImapSession&) = delete;
     ImapSession& operator=(const ImapSession&) = delete;
 
+    // True when mailbox names go in UTF-8: the server announced UTF8=ACCEPT and enabled it
+    // when asked. Else they go in modified UTF-7.
+    bool Utf8Names() const { return utf8Names_; }
     // The hierarchy delimiter, '\0' when the server has none.
     char Delimiter();
     // The names of every mailbox the account has.
@@ -90,6 +94,7 @@ class ImapSession {
   private:
     [[noreturn]] void Fail(int code, const std::string& doing);
     void ReadCapabilities();
+    void EnableUtf8();
     std::vector<HeldMessage> Held(const std::vector<std::string>& fields, mailimap_set* set);
 
     ImapAccount account_;
@@ -97,6 +102,8 @@ class ImapSession {
     std::optional<std::uint64_t> appendLimit_;
     bool multiAppend_ = false;
     bool literalPlus_ = false;
+    bool utf8Accept_ = false;  // announced
+    bool utf8Names_ = false;   // enabled
 };
 
 // "12-Mar-2003 14:05:09 +0000": an INTERNALDATE for APPEND, in UTC.

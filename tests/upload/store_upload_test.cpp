@@ -2,6 +2,7 @@
 // DORVANE_TEST_IMAP_PORT and DORVANE_TEST_IMAP_CA; skipped without one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <stdexcept>
@@ -10,6 +11,7 @@
 
 #include "../temp_dir.h"
 #include "mail_store_builder.h"
+#include "upload/imap_session.h"
 #include "upload/store_upload.h"
 
 namespace dorvane::upload {
@@ -96,6 +98,57 @@ TEST_F(UploadToServer, RerunKnowsMessagesWithoutMessageIdByDateAndSize) {
     EXPECT_EQ(more.Uploaded, 3u);
     EXPECT_EQ(more.AlreadyThere, inbox.size() - 3);
     EXPECT_EQ(more.Failed, 0u);
+}
+
+// Folder names go in UTF-8 to a server that offers UTF8=ACCEPT and enables it (the relay
+// in front of Dovecot), in modified UTF-7 to one that offers it but does not enable it;
+// either way the server holds the names meant, and a rerun finds the mailboxes there.
+TEST_F(UploadToServer, MailboxNamesInUtf8OnlyWhereTheServerEnablesIt) {
+    const std::string catalogue =
+        Store({{"Outlook Express", 0, 0, ""},
+               {"Entw\u00fcrfe", 1, 0, "Drafts.dbx"},
+               {"\u00dcber", 2, 0, ""},
+               {"Ordner \u2713", 3, 2, "Folder.dbx"}},
+              {{"Drafts.dbx", {Message("<1@example.org>", "", "one")}},
+               {"Folder.dbx",
+                {Message("<2@example.org>", "", "two"), Message("<3@example.org>", "", "three")}}});
+    struct Server {
+        const char* Port;
+        const char* DovecotPort;  // the Dovecot that holds the mail
+        const char* Ca;
+        const char* Prefix;
+    };
+    const Server through[] = {
+        {"DORVANE_TEST_UTF8_PORT", "DORVANE_TEST_IMAP_PORT", "DORVANE_TEST_IMAP_CA", "Enabled"},
+        {"DORVANE_TEST_ANNOUNCING_PORT", "DORVANE_TEST_ANNOUNCING_PORT",
+         "DORVANE_TEST_ANNOUNCING_CA", "Announced"},
+    };
+    EXPECT_TRUE(ImapSession(Account("DORVANE_TEST_UTF8_PORT", "")).Utf8Names());
+    EXPECT_FALSE(
+        ImapSession(Account("DORVANE_TEST_ANNOUNCING_PORT", "", "DORVANE_TEST_ANNOUNCING_CA"))
+            .Utf8Names());
+    for (const Server& server : through) {
+        SCOPED_TRACE(server.Port);
+        const ImapAccount account = Account(server.Port, server.Prefix, server.Ca);
+        const UploadTally first = UploadStore(catalogue, account, {});
+        EXPECT_EQ(first.Uploaded, 3u);
+        EXPECT_TRUE(first.Failures.empty()) << first.Failures.front();
+        const UploadTally again = UploadStore(catalogue, account, {});
+        EXPECT_EQ(again.AlreadyThere, 3u);
+        EXPECT_TRUE(again.Failures.empty()) << again.Failures.front();
+    }
+    // What each Dovecot holds, in its own modified UTF-7, with "." between levels.
+    for (const Server& server : through) {
+        SCOPED_TRACE(server.Prefix);
+        ImapSession dovecot(Account(server.DovecotPort, server.Prefix, server.Ca));
+        const std::vector<std::string> names = dovecot.Mailboxes();
+        const std::string prefix = server.Prefix;
+        for (const auto& [name, count] :
+             {std::pair{prefix + ".Entw&APw-rfe", 1u}, {prefix + ".&ANw-ber.Ordner &JxM-", 2u}}) {
+            ASSERT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+            EXPECT_EQ(dovecot.Select(name, true).Exists, count) << name;
+        }
+    }
 }
 
 }  // namespace
