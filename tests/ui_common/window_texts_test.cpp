@@ -58,6 +58,9 @@ TEST(WindowTexts, StoreExportNotice) {
     failed.FirstFailedPath = "out/Inbox/2_x.eml";
     failed.Failures = {"store/Gone.dbx: No such file or directory", "out/Inbox: 2 messages"};
     failed.BesideFailures = 1;
+    ExportTally damaged = clean;
+    damaged.Warnings = {{"store/Inbox.dbx", {"the message text at offset 4096 is cut"}},
+                        {"store/Sent.dbx", {"the index node at offset 512 is out of range"}}};
     ExportTally unlisted = clean;
     unlisted.WriteFailures = 1;
     unlisted.FirstFailedPath = "out/Inbox/1_x.eml";
@@ -76,6 +79,11 @@ TEST(WindowTexts, StoreExportNotice) {
          "The store was exported to out.\n" + counts +
              "3 failures.\n1 attachment could not be written.\n"
              "First failure: store/Gone.dbx: No such file or directory"},
+        // Damage the run wrote around is told too, even though nothing failed.
+        {damaged, false, "",
+         "The store was exported to out.\n" + counts +
+             "0 failures.\n2 warnings about damaged files; the first: store/Inbox.dbx: the "
+             "message text at offset 4096 is cut"},
         // A failure the run did not describe still names its path.
         {unlisted, false, "",
          "The store was exported to out.\n" + counts +
@@ -84,6 +92,10 @@ TEST(WindowTexts, StoreExportNotice) {
     for (const auto& c : cases) {
         EXPECT_EQ(StoreExportNotice("out", c.Tally, c.Cancelled, c.Manifest), c.Notice);
     }
+    damaged.Warnings.pop_back();
+    EXPECT_EQ(DamageNotice(damaged.Warnings),
+              "1 warning about a damaged file: store/Inbox.dbx: the message text at offset "
+              "4096 is cut");
     EXPECT_EQ(ExportingFolderTitle("Outlook Express/Inbox"), "Exporting Outlook Express/Inbox");
 }
 

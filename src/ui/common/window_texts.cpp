@@ -107,10 +107,19 @@ std::string ExportNoticeEnd(std::string notice, const ExportTally& tally,
     } else if (tally.WriteFailures > 0) {
         notice += "\n" + WriteFailureNotice(tally);
     }
+    if (!tally.Warnings.empty()) notice += "\n" + DamageNotice(tally.Warnings);
     return notice;
 }
 
 }  // namespace
+
+std::string DamageNotice(const std::vector<FileWarning>& warnings) {
+    if (warnings.empty()) return {};
+    const FileWarning& first = warnings.front();
+    const std::string what = first.File + ": " + first.Warning.Text;
+    if (warnings.size() == 1) return "1 warning about a damaged file: " + what;
+    return std::to_string(warnings.size()) + " warnings about damaged files; the first: " + what;
+}
 
 std::string StoreExportNotice(const std::string& destination, const ExportTally& tally,
                               bool cancelled, const std::string& manifest) {

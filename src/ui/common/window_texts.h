@@ -84,14 +84,18 @@ inline constexpr std::string_view kThunderbirdFoldersNote =
     "then start Thunderbird.";
 // The progress title while a store export writes a folder: "Exporting Inbox/Work".
 std::string ExportingFolderTitle(const std::string& folder);
+// The line a run's box ends with when the run met damaged files, whose messages it still
+// wrote but may have cut or salvaged: how many warnings, and the first ("FILE: TEXT").
+// Empty for a run without any.
+std::string DamageNotice(const std::vector<FileWarning>& warnings);
 // The box at the end of a store export, after a cancel too: where it went, the counts, the
-// manifest when one was written (empty: none) and the first failure, so that no failure
-// goes unnoticed.
+// manifest when one was written (empty: none), the first failure and the first warning
+// about a damaged file, so that none goes unnoticed.
 std::string StoreExportNotice(const std::string& destination, const ExportTally& tally,
                               bool cancelled, const std::string& manifest);
 // The box at the end of Find Mail Stores' Rescue All, in the same words: where it went,
-// how many stores and loose files were found, the counts, the manifest and the first
-// failure.
+// how many stores and loose files were found, the counts, the manifest, the first
+// failure and the first warning.
 std::string RescueNotice(const std::string& destination, std::size_t stores, std::size_t files,
                          const ExportTally& tally, bool cancelled, const std::string& manifest);
 

@@ -9,6 +9,7 @@
 #include <QMenuBar>
 
 #include "ui/common/error_box_text.h"
+#include "ui/common/window_texts.h"
 #include "ui/dialogs/progress_dialog.h"
 #include "ui/dialogs/upload_dialog.h"
 #include "ui/dialogs/user_interaction.h"
@@ -42,9 +43,9 @@ class UploadProgress final : public upload::UploadObserver {
     FolderRunProgress shown_;
 };
 
-// The box at the end, after a cancel too: what the server holds by then, and the first
-// failure, so that none goes unnoticed. A run the lost connection ended says so last, with
-// what to do about it.
+// The box at the end, after a cancel too: what the server holds by then, the first
+// failure and the first warning about a damaged file, so that none goes unnoticed. A run the lost
+// connection ended says so last, with what to do about it.
 std::string UploadNotice(const std::string& host, const upload::UploadTally& tally,
                          bool cancelled) {
     std::string notice = cancelled
@@ -53,6 +54,7 @@ std::string UploadNotice(const std::string& host, const upload::UploadTally& tal
                                          : "The store was uploaded to " + host + ".";
     notice += "\n" + upload::UploadSummary(tally, false);
     if (!tally.Failures.empty()) notice += "\nFirst failure: " + tally.Failures.front();
+    if (!tally.Warnings.empty()) notice += "\n" + DamageNotice(tally.Warnings);
     if (tally.Stopped && tally.Failures.size() > 1) notice += "\n" + tally.Failures.back();
     return notice;
 }
