@@ -195,6 +195,14 @@ std::string ModifiedUtf7(std::string_view utf8) {
     return out;
 }
 
+std::string Utf8MailboxName(std::string_view utf8) {
+    std::string name(utf8);
+    for (char& c : name) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '_';
+    }
+    return name;
+}
+
 std::string JoinMailboxLevels(const std::vector<std::string>& levels, char delimiter) {
     std::string name;
     for (std::size_t i = 0; i < levels.size(); ++i) {

@@ -50,6 +50,11 @@ bool IsLoopbackHost(std::string_view host);
 // as "&-", everything else as UTF-16 in base64 between "&" and "-". The text is UTF-8.
 std::string ModifiedUtf7(std::string_view utf8);
 
+// A mailbox name for a server that takes UTF-8 (UTF8=ACCEPT, RFC 6855): the text as it is
+// but for control characters, which no mailbox name may hold and which would break the
+// command the name goes in; each becomes "_". (Modified UTF-7 encodes them.)
+std::string Utf8MailboxName(std::string_view utf8);
+
 // The levels of a mailbox as one name for a server whose hierarchy delimiter is delimiter
 // ('\0' for a server without hierarchy): a delimiter inside a level becomes "_", so that
 // a folder called "A.B" stays one mailbox rather than two. UTF-8, not yet encoded.

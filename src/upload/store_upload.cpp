@@ -488,7 +488,8 @@ UploadTally UploadStore(const std::string& catalogue, const ImapAccount& account
     };
     const auto mailboxOf = [&](const std::vector<std::string>& place, const std::string& treePath) {
         const std::string shown = JoinMailboxLevels(place, delimiter);
-        return Mailbox{session.Utf8Names() ? shown : ModifiedUtf7(shown), shown, treePath};
+        return Mailbox{session.Utf8Names() ? Utf8MailboxName(shown) : ModifiedUtf7(shown), shown,
+                       treePath};
     };
 
     // Each node's levels and tree path; parents come before their children.

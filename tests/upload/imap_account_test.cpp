@@ -90,6 +90,14 @@ TEST(MailboxNames, AreWrittenInModifiedUtf7) {
     for (const auto& [utf8, encoded] : cases) EXPECT_EQ(ModifiedUtf7(utf8), encoded) << utf8;
 }
 
+// In UTF-8 a name stays as it is, but a control character (a damaged catalogue's) would
+// end the command it goes in and start another.
+TEST(MailboxNames, InUtf8HoldNoControlCharacters) {
+    EXPECT_EQ(Utf8MailboxName("Z\xc3\xbcrich & co"), "Z\xc3\xbcrich & co");
+    EXPECT_EQ(Utf8MailboxName("Inbox\r\nA1 DELETE INBOX"), "Inbox__A1 DELETE INBOX");
+    EXPECT_EQ(Utf8MailboxName(std::string("a\0b\x7f\t", 5)), "a_b__");
+}
+
 TEST(MailboxNames, KeepEachFolderOneLevel) {
     EXPECT_EQ(JoinMailboxLevels({"Outlook Express", "Inbox", "2003"}, '.'),
               "Outlook Express.Inbox.2003");
