@@ -224,9 +224,12 @@ void ImapSession::ReadCapabilities() {
 
 void ImapSession::EnableUtf8() {
     clist* wanted = clist_new();
+    // The capability takes the copy over, and the list frees it with the rest.
+    // NOLINTBEGIN(clang-analyzer-unix.Malloc)
     clist_append(wanted,
                  mailimap_capability_new(MAILIMAP_CAPABILITY_NAME, nullptr, strdup("UTF8=ACCEPT")));
     mailimap_capability_data* asked = mailimap_capability_data_new(wanted);
+    // NOLINTEND(clang-analyzer-unix.Malloc)
     mailimap_capability_data* enabled = nullptr;
     const int r = mailimap_enable(imap_, asked, &enabled);
     mailimap_capability_data_free(asked);
@@ -357,6 +360,7 @@ std::optional<std::string> ImapSession::Append(const std::string& mailbox,
     if (items.size() == 1 && !literalPlus_) {
         // libetpan's own APPEND, which waits for the server's go-ahead before the bytes.
         mailimap_flag_list* flags = mailimap_flag_list_new_empty();
+        // NOLINTBEGIN(clang-analyzer-unix.Malloc): a keyword's flag owns its copy
         for (const std::string_view flag : items[0].Flags) {
             // The system flags have constructors of their own; anything else is a keyword,
             // which the flag takes over and frees.
@@ -366,10 +370,10 @@ std::optional<std::string> ImapSession::Append(const std::string& mailbox,
                 : flag == "\\Flagged"  ? mailimap_flag_new_flagged()
                 : flag == "\\Draft"
                     ? mailimap_flag_new_draft()
-                    // NOLINTNEXTLINE(clang-analyzer-unix.Malloc): the flag owns the copy
                     : mailimap_flag_new_flag_keyword(strndup(flag.data(), flag.size()));
             mailimap_flag_list_add(flags, one);
         }
+        // NOLINTEND(clang-analyzer-unix.Malloc)
         mailimap_date_time* date = nullptr;
         if (items[0].Date) {
             const auto time = static_cast<std::time_t>(*items[0].Date);
