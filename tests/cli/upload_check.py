@@ -28,51 +28,16 @@ import ssl
 import subprocess
 import sys
 
+# A module of the tests: no compiled copy of it is left in the source tree.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "upload"))
+from imap_names import mutf7_decode, mutf7_encode, quoted, unquoted  # noqa: E402
+
 STATE_FLAGS = {"read": "\\Seen", "answered": "\\Answered", "marked": "\\Flagged",
                "draft": "\\Draft", "forwarded": "$Forwarded"}
 # The flags an upload sets, and \Deleted, which it must never set. Others (\Recent, the
 # server's own keywords) are no concern of the upload.
 CHECKED_FLAGS = {flag.lower(): flag for flag in list(STATE_FLAGS.values()) + ["\\Deleted"]}
-
-
-# Modified UTF-7 (RFC 3501 5.1.3), the form of mailbox names on the wire.
-def mutf7_encode(name):
-    out, pending = [], []
-
-    def flush():
-        if pending:
-            raw = "".join(pending).encode("utf-16-be")
-            out.append("&" + base64.b64encode(raw).decode().rstrip("=").replace("/", ",") + "-")
-            pending.clear()
-
-    for char in name:
-        if 0x20 <= ord(char) <= 0x7E:
-            flush()
-            out.append("&-" if char == "&" else char)
-        else:
-            pending.append(char)
-    flush()
-    return "".join(out)
-
-
-def mutf7_decode(name):
-    def shifted(match):
-        if match.group(1) == "":
-            return "&"
-        text = match.group(1).replace(",", "/")
-        return base64.b64decode(text + "=" * (-len(text) % 4)).decode("utf-16-be")
-
-    return re.sub(r"&([^-]*)-", shifted, name)
-
-
-def quoted(text):
-    return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
-
-
-def unquoted(word):
-    if word.startswith('"'):
-        return re.sub(r"\\(.)", r"\1", word[1:-1])
-    return word
 
 
 def folder_tree(cli, store):

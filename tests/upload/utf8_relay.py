@@ -13,11 +13,16 @@ under the name it means.
 
 Listens on a free port, which it writes to PORT_FILE once it listens; serves until killed.
 """
-import base64
+import os
 import re
 import socket
 import sys
 import threading
+
+# A module of the tests: no compiled copy of it is left in the source tree.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from imap_names import mutf7_decode, mutf7_encode, quoted, unquoted  # noqa: E402
 
 LITERAL = re.compile(rb"\{(\d+)(\+?)\}\r\n$")
 QUOTED = re.compile(rb'"((?:[^"\\]|\\.)*)"')
@@ -26,46 +31,17 @@ MAILBOX_COMMANDS = {b"CREATE", b"DELETE", b"RENAME", b"SUBSCRIBE", b"UNSUBSCRIBE
                     b"SELECT", b"EXAMINE", b"STATUS", b"LIST", b"LSUB", b"APPEND"}
 
 
-def to_modified_utf7(text):
-    out, run = [], []
-
-    def flush():
-        if run:
-            encoded = base64.b64encode("".join(run).encode("utf-16-be")).decode()
-            out.append("&" + encoded.rstrip("=").replace("/", ",") + "-")
-            run.clear()
-
-    for c in text:
-        if 0x20 <= ord(c) <= 0x7E:
-            flush()
-            out.append("&-" if c == "&" else c)
-        else:
-            run.append(c)
-    flush()
-    return "".join(out).encode("ascii")
+def dovecot_name(name):
+    """A mailbox name as the client sent it, UTF-8, in modified UTF-7 for Dovecot."""
+    return mutf7_encode(name.decode("utf-8")).encode("ascii")
 
 
-def from_modified_utf7(name):
-    text, out, at = name.decode("ascii"), [], 0
-    while at < len(text):
-        if text[at] != "&":
-            out.append(text[at])
-            at += 1
-            continue
-        end = text.index("-", at)
-        chunk = text[at + 1:end].replace(",", "/")
-        out.append(base64.b64decode(chunk + "=" * (-len(chunk) % 4)).decode("utf-16-be")
-                   if chunk else "&")
-        at = end + 1
-    return "".join(out)
+def quoted_bytes(text):
+    return quoted(text.decode("utf-8")).encode("utf-8")
 
 
-def quoted(text):
-    return b'"' + text.replace(b"\\", b"\\\\").replace(b'"', b'\\"') + b'"'
-
-
-def unquoted(body):
-    return re.sub(rb"\\(.)", rb"\1", body)
+def unquoted_bytes(body):
+    return unquoted('"' + body.decode("utf-8") + '"').encode("utf-8")
 
 
 class Session:
@@ -121,12 +97,12 @@ class Session:
         for index, (text, literal) in enumerate(parts):
             if names:
                 text = QUOTED.sub(
-                    lambda m: quoted(to_modified_utf7(unquoted(m.group(1)).decode("utf-8"))), text)
+                    lambda m: quoted_bytes(dovecot_name(unquoted_bytes(m.group(1)))), text)
             if literal is None:
                 out += text
             elif names and (verb != b"APPEND" or
                             index == 0 and text.rstrip().upper().endswith(b"APPEND")):
-                out += text + quoted(to_modified_utf7(literal.decode("utf-8")))
+                out += text + quoted_bytes(dovecot_name(literal))
             else:
                 out += text + b"{%d+}\r\n" % len(literal) + literal
         return out
@@ -157,12 +133,12 @@ class Session:
         if match:
             name = stream.read(int(match.group(1)))
             head = line[:match.start()]
-            line = head + quoted(name) + stream.readline()
+            line = head + quoted_bytes(name) + stream.readline()
         head, name = re.match(rb'(\* \w+ \([^)]*\) (?:"(?:[^"\\]|\\.)*"|NIL) )(.*)\r\n$',
                               line).groups()
         if name.startswith(b'"'):
-            name = unquoted(name[1:-1])
-        return head + quoted(from_modified_utf7(name).encode("utf-8")) + b"\r\n"
+            name = unquoted_bytes(name[1:-1])
+        return head + quoted_bytes(mutf7_decode(name.decode("ascii")).encode("utf-8")) + b"\r\n"
 
 
 def main():
