@@ -44,32 +44,22 @@ print(*(s.getsockname()[1] for s in held))
 '
 }
 
-# Waits up to 20 s for PORT on 127.0.0.1 to accept a connection.
+# Waits up to 20 s for PORT on 127.0.0.1 to accept a connection, or with "closed" for
+# nothing to accept connections there any more.
 _dovecot_wait_port() {
-    python3 - "$1" << 'EOF'
+    python3 - "$1" "${2:-open}" << 'EOF'
 import socket, sys, time
+port, want_open = int(sys.argv[1]), sys.argv[2] == "open"
 deadline = time.monotonic() + 20
 while time.monotonic() < deadline:
     try:
-        socket.create_connection(("127.0.0.1", int(sys.argv[1])), timeout=1).close()
-        sys.exit(0)
+        socket.create_connection(("127.0.0.1", port), timeout=1).close()
+        is_open = True
     except OSError:
-        time.sleep(0.05)
-sys.exit(1)
-EOF
-}
-
-# Waits up to 20 s for nothing to accept connections on PORT any more.
-_dovecot_wait_port_closed() {
-    python3 - "$1" << 'EOF'
-import socket, sys, time
-deadline = time.monotonic() + 20
-while time.monotonic() < deadline:
-    try:
-        socket.create_connection(("127.0.0.1", int(sys.argv[1])), timeout=1).close()
-        time.sleep(0.05)
-    except OSError:
+        is_open = False
+    if is_open == want_open:
         sys.exit(0)
+    time.sleep(0.05)
 sys.exit(1)
 EOF
 }
@@ -248,8 +238,8 @@ stop_dovecot() {
         echo "dovecot (process group $pid) did not stop in 10 s: killed" >&2
         kill -KILL -- "-$pid" 2> /dev/null
     fi
-    _dovecot_wait_port_closed "$imap_port"
-    _dovecot_wait_port_closed "$imaps_port"
+    _dovecot_wait_port "$imap_port" closed
+    _dovecot_wait_port "$imaps_port" closed
 }
 
 restart_dovecot() {
