@@ -130,9 +130,7 @@ void ReadText(ReaderState& reader, const std::string& path, std::int64_t offset,
     if (offset <= 0) return;
     // Unlike the index, the text is read only while nobody else holds the file.
     OpenFileSlot slot(reader, path, platform::ShareMode::Exclusive);
-    // A file held open has its count read already: a read of the header for each message
-    // was half the system calls of an upload's comparison.
-    if (mode == TextMode::Stored && !slot.Kept()) ReadItemCount(reader);
+    if (mode == TextMode::Stored) ReadItemCount(reader);
     if (mode == TextMode::Recovered || reader.FileHeader.ItemCount > 0) {
         FileWindow file(slot.File(), FileWindow::Access::Buffered, reader.ReadBuffer);
         ReadBlockChain(reader, file, offset, mode, out);

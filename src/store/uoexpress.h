@@ -103,8 +103,6 @@ struct ReadWarning {
 // slot at its start and closes it before it returns, however it ends.
 struct ReaderState {
     std::optional<platform::ReadOnlyFile> OpenFile;
-    // The file a KeepFileOpen holds in OpenFile across operations; empty for none.
-    std::string KeptOpen;
     Toe5_FileHeader FileHeader;
     std::unordered_set<std::int32_t> VisitedNodes;
     // Where text reads land; kept so reading thousands of messages allocates it once.

@@ -18,7 +18,6 @@
 #include "recovery/deleted_messages.h"
 #include "store/folder_tree.h"
 #include "store/message_state.h"
-#include "store/reader_slot.h"
 #include "upload/imap_session.h"
 
 namespace dorvane::upload {
@@ -119,9 +118,6 @@ std::vector<LocalKey> ReadLocalKeys(const std::string& file, bool salvaged, cons
     std::atomic<bool> stop{false};
     const auto work = [&] {
         ReaderState reader;
-        // One open of the folder file for all its messages, not one each: the rerun's
-        // system calls went from five a message to two.
-        const KeepFileOpen open(reader, file);
         std::string text;
         for (std::size_t chunk = next++; chunk < chunks && !stop; chunk = next++) {
             const std::size_t end = std::min(list.size(), (chunk + 1) * kChunk);
