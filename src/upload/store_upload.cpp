@@ -105,8 +105,8 @@ struct LocalKey {
 // met come back in the rows' order. Rethrows what a thread or meanwhile threw, once both
 // threads are done.
 // Two threads beside the server's answer: the rerun of bench/run_upload_bench.sh (100,000
-// messages, all there) took 1.43 s reading on the caller's thread once the server had
-// answered, 1.02 s with two threads beside the answer (medians of 7, same run): 29% less.
+// messages, all there) took 1.80 s reading on the caller's thread once the server had
+// answered, 1.29 s with two threads beside the answer (medians of 7, same run): 28% less.
 std::vector<LocalKey> ReadLocalKeys(const std::string& file, bool salvaged, const MessageList& list,
                                     bool hashes, std::vector<ReadWarning>& warnings,
                                     const std::function<void()>& meanwhile) {
